@@ -1,0 +1,10 @@
+# Settings store, HTTP, WebSocket, downloader, ZIP and audio.
+find_package(PkgConfig REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+target_link_libraries(engine PRIVATE CURL::libcurl SQLite::SQLite3 Boost::headers OpenSSL::SSL OpenSSL::Crypto
+  PkgConfig::MINIZIP PkgConfig::SDL2_MIXER)
