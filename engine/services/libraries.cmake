@@ -6,5 +6,5 @@ find_package(Boost 1.74 REQUIRED)
 find_package(OpenSSL REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
-target_link_libraries(engine PRIVATE CURL::libcurl SQLite::SQLite3 Boost::headers OpenSSL::SSL OpenSSL::Crypto
+target_link_libraries(engine_services PRIVATE CURL::libcurl SQLite::SQLite3 Boost::headers OpenSSL::SSL OpenSSL::Crypto
   PkgConfig::MINIZIP PkgConfig::SDL2_MIXER)
