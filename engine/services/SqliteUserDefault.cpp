@@ -1,0 +1,162 @@
+#include "engine/services/SqliteUserDefault.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+Statement prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    log(LogLevel::Error, "UserDefault: cannot prepare statement: %s", sqlite3_errmsg(db));
+    return nullptr;
+  }
+  return Statement(statement);
+}
+
+bool execute(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  log(LogLevel::Error, "UserDefault: '%s' failed: %s", sql, message ? message : sqlite3_errmsg(db));
+  sqlite3_free(message);
+  return false;
+}
+
+// Creates the file owner-only before SQLite sees it; SQLite gives its journal the same mode.
+bool restrictFileMode(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    log(LogLevel::Error, "UserDefault: cannot create %s", path.c_str());
+    return false;
+  }
+  const bool restricted = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  ::close(fd);
+  if (!restricted) log(LogLevel::Error, "UserDefault: cannot restrict the mode of %s", path.c_str());
+  return restricted;
+}
+
+bool isIntact(sqlite3* db) {
+  Statement check = prepare(db, "PRAGMA quick_check");
+  if (!check || sqlite3_step(check.get()) != SQLITE_ROW) return false;
+  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  return verdict && std::string(verdict) == "ok";
+}
+
+// Null when the file cannot be used as a settings store.
+Database openDatabase(const std::string& path) {
+  if (!restrictFileMode(path)) return nullptr;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database db(raw);
+  if (opened != SQLITE_OK) {
+    log(LogLevel::Error, "UserDefault: cannot open %s: %s", path.c_str(), raw ? sqlite3_errmsg(raw) : "out of memory");
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db.get(), 2000);
+  if (!isIntact(db.get())) return nullptr;
+  if (!execute(db.get(), "PRAGMA journal_mode=WAL") || !execute(db.get(), "PRAGMA synchronous=FULL") ||
+      !execute(db.get(), "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"))
+    return nullptr;
+  return db;
+}
+
+bool readAll(sqlite3* db, std::map<std::string, UserDefaultValue>& values) {
+  Statement select = prepare(db, "SELECT key, value FROM settings");
+  if (!select) return false;
+  int step;
+  while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+    if (!keyText) continue;
+    const std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
+    switch (sqlite3_column_type(select.get(), 1)) {
+      case SQLITE_INTEGER:
+        values[key] = static_cast<int64_t>(sqlite3_column_int64(select.get(), 1));
+        break;
+      case SQLITE_FLOAT:
+        values[key] = sqlite3_column_double(select.get(), 1);
+        break;
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        values[key] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(select.get(), 1)));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return step == SQLITE_DONE;
+}
+
+bool bindValue(sqlite3_stmt* statement, const UserDefaultValue& value) {
+  if (const auto* b = std::get_if<bool>(&value)) return sqlite3_bind_int64(statement, 2, *b ? 1 : 0) == SQLITE_OK;
+  if (const auto* i = std::get_if<int64_t>(&value)) return sqlite3_bind_int64(statement, 2, *i) == SQLITE_OK;
+  if (const auto* d = std::get_if<double>(&value)) return sqlite3_bind_double(statement, 2, *d) == SQLITE_OK;
+  const auto& text = std::get<std::string>(value);
+  return sqlite3_bind_text64(statement, 2, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+}
+
+void removeDatabaseFiles(const std::string& path) {
+  for (const char* suffix : {"-wal", "-shm"}) std::remove((path + suffix).c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteUserDefault> SqliteUserDefault::open(const std::string& path) {
+  Database db = openDatabase(path);
+  std::map<std::string, UserDefaultValue> values;
+  if (db && !readAll(db.get(), values)) db.reset();
+  if (!db) {
+    const std::string aside = path + ".corrupt";
+    log(LogLevel::Error, "UserDefault: %s is not a usable store; moving it to %s", path.c_str(), aside.c_str());
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return nullptr;
+    removeDatabaseFiles(path);
+    values.clear();
+    db = openDatabase(path);
+    if (!db) return nullptr;
+  }
+  std::unique_ptr<SqliteUserDefault> store(new SqliteUserDefault(db.release(), path));
+  store->load(std::move(values));
+  return store;
+}
+
+SqliteUserDefault::~SqliteUserDefault() {
+  sqlite3_close_v2(db_);
+}
+
+bool SqliteUserDefault::writeChanges(const std::map<std::string, UserDefaultValue>& changes) {
+  Statement upsert = prepare(db_, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+  if (!upsert || !execute(db_, "BEGIN IMMEDIATE")) return false;
+  for (const auto& [key, value] : changes) {
+    sqlite3_reset(upsert.get());
+    const bool bound =
+        sqlite3_bind_text64(upsert.get(), 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK &&
+        bindValue(upsert.get(), value);
+    if (!bound || sqlite3_step(upsert.get()) != SQLITE_DONE) {
+      log(LogLevel::Error, "UserDefault: cannot write a setting: %s", sqlite3_errmsg(db_));
+      execute(db_, "ROLLBACK");
+      return false;
+    }
+  }
+  if (execute(db_, "COMMIT")) return true;
+  execute(db_, "ROLLBACK");
+  return false;
+}
+
+}  // namespace engine
