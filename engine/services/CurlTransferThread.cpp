@@ -53,7 +53,8 @@ void CurlTransferThread::run() {
     int stillRunning = 0;
     curl_multi_perform(multi_, &stillRunning);
     completeFinished();
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    // curl wakes up for its own timers; the short tick serves checks made in progress callbacks.
+    curl_multi_poll(multi_, nullptr, 0, running_.empty() ? 1000 : 100, nullptr);
   }
 }
 

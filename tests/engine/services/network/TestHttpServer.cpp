@@ -63,12 +63,13 @@ class TestHttpServer::Impl {
         if (!error && response->keep_alive()) self->read();
       });
     }
-    void writeRawAndClose(std::string bytes) {
+    void writeRaw(std::string bytes, bool thenClose) {
       auto data = std::make_shared<std::string>(std::move(bytes));
-      asio::async_write(stream_, asio::buffer(*data), [self = shared_from_this(), data](beast::error_code, size_t) {
-        self->server_.answered();
-        self->close();
-      });
+      asio::async_write(stream_, asio::buffer(*data),
+                        [self = shared_from_this(), data, thenClose](beast::error_code, size_t) {
+                          self->server_.answered();
+                          if (thenClose) self->close();
+                        });
     }
     void close() {
       beast::error_code ignored;
@@ -109,7 +110,10 @@ class TestHttpServer::Impl {
         session->respond(reply.status, reply.body, message.keep_alive());
         break;
       case Reply::Kind::Raw:
-        session->writeRawAndClose(reply.raw);
+        session->writeRaw(reply.raw, true);
+        break;
+      case Reply::Kind::RawThenHang:
+        session->writeRaw(reply.raw, false);
         break;
       case Reply::Kind::Silent:
         break;

@@ -9,8 +9,8 @@
 #include <vector>
 
 // An HTTP peer on an ephemeral loopback port, scripted by a handler that decides what happens to
-// each request: a normal answer, raw bytes followed by a close (broken or malformed answers),
-// silence, or an answer held back until the test releases it.
+// each request: a normal answer, raw bytes followed by a close (broken or malformed answers) or
+// by silence, silence, or an answer held back until the test releases it.
 class TestHttpServer {
  public:
   struct Request {
@@ -21,7 +21,7 @@ class TestHttpServer {
     std::string header(const std::string& name) const;
   };
   struct Reply {
-    enum class Kind { Respond, Raw, Silent, Hold };
+    enum class Kind { Respond, Raw, RawThenHang, Silent, Hold };
     Kind kind = Kind::Respond;
     int status = 200;
     std::string body;
@@ -29,6 +29,7 @@ class TestHttpServer {
 
     static Reply respond(int status, std::string body) { return {Kind::Respond, status, std::move(body), {}}; }
     static Reply rawThenClose(std::string bytes) { return {Kind::Raw, 0, {}, std::move(bytes)}; }
+    static Reply rawThenHang(std::string bytes) { return {Kind::RawThenHang, 0, {}, std::move(bytes)}; }
     static Reply silent() { return {Kind::Silent, 0, {}, {}}; }
     static Reply hold(int status, std::string body) { return {Kind::Hold, status, std::move(body), {}}; }
   };
