@@ -1,0 +1,68 @@
+#pragma once
+
+#include "server/AccountStore.h"
+#include "server/AnalyticsStore.h"
+#include "server/ContentCatalog.h"
+#include "server/DeviceRegistry.h"
+#include "server/FormFields.h"
+#include "server/LeaderboardStore.h"
+#include "server/Reply.h"
+#include "server/ServerConfig.h"
+#include "server/SocialTokenVerifier.h"
+
+#include <boost/beast/http/verb.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvin::server {
+
+struct RequestInfo {
+  boost::beast::http::verb method = boost::beast::http::verb::get;
+  std::string_view path;
+  std::string_view query;
+  std::string_view body;
+  // Where this connection reached us, for the table addresses handed out.
+  std::string localHost;
+  uint16_t localPort = 0;
+};
+
+// Routes a request to its endpoint and turns the outcome into a reply. A request that cannot be
+// used gets a 4xx with a short reason and changes nothing.
+class RequestHandler {
+ public:
+  RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content);
+
+  Reply handle(const RequestInfo& request);
+
+  AccountStore& accounts() { return accounts_; }
+
+ private:
+  Reply guestLogin(const FormFields& form);
+  Reply socialLogin(const FormFields& form);
+  Reply sync(const FormFields& form);
+  Reply rating(const FormFields& form);
+  Reply leaderboardAdd(const FormFields& form);
+  Reply leaderboardTop(const FormFields& query);
+  Reply lobby(std::string_view name, bool version);
+  Reply findTable(const FormFields& query, const RequestInfo& request);
+  Reply playersOnline();
+  Reply chat(bool version);
+  Reply analytics(const FormFields& query, std::string_view body);
+  Reply pushSubscribe(const FormFields& query);
+  Reply assetPack(std::string_view path);
+
+  int64_t now() const { return clock_(); }
+
+  std::function<int64_t()> clock_;
+  std::string packsDir_;
+  SocialTokenVerifier socialTokens_;
+  ContentCatalog content_;
+  AccountStore accounts_;
+  LeaderboardStore leaderboard_;
+  DeviceRegistry devices_;
+  AnalyticsStore analytics_;
+};
+
+}  // namespace quorvin::server

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "server/Database.h"
+#include "server/RequestHandler.h"
+#include "server/ServerConfig.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace quorvin::server {
+
+// quorvin-server: the API host and the asset host on one address. create() opens the database and
+// loads the content; start() listens and serves on background threads until stop().
+class Server {
+ public:
+  static std::unique_ptr<Server> create(ServerConfig config);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens; false (logged) when the address cannot be used.
+  bool start();
+  // The bound port (the chosen one when the configuration asked for port 0).
+  uint16_t port() const { return port_; }
+  // Stops accepting and serving and joins the threads; safe to call more than once.
+  void stop();
+
+  RequestHandler& handler() { return *handler_; }
+
+ private:
+  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler);
+  void accept();
+
+  ServerConfig config_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<RequestHandler> handler_;
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::vector<std::thread> threads_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace quorvin::server
