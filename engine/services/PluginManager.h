@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/services/PurchasePlugin.h"
+#include "engine/services/SocialPlugin.h"
+
+namespace engine {
+
+// Plugins by name. The platform registers what it has ("IAPGooglePlay" is the sandbox store on
+// the desktop); loading makes the plugin once and hands out the same object until it is unloaded.
+class PluginManager {
+ public:
+  using PurchaseFactory = std::function<std::unique_ptr<PurchasePlugin>()>;
+  using SocialFactory = std::function<std::unique_ptr<SocialPlugin>()>;
+
+  void registerPurchasePlugin(const std::string& name, PurchaseFactory factory);
+  void registerSocialPlugin(const std::string& name, SocialFactory factory);
+
+  // Null when no plugin of that name is registered.
+  PurchasePlugin* loadPlugin(const std::string& name);
+  SocialPlugin* loadSocialPlugin(const std::string& name);
+  // Destroys the plugin; pending answers of it are dropped.
+  void unloadPlugin(const std::string& name);
+  bool isLoaded(const std::string& name) const;
+
+ private:
+  std::map<std::string, PurchaseFactory> purchaseFactories_;
+  std::map<std::string, SocialFactory> socialFactories_;
+  std::map<std::string, std::unique_ptr<PurchasePlugin>> purchasePlugins_;
+  std::map<std::string, std::unique_ptr<SocialPlugin>> socialPlugins_;
+};
+
+}  // namespace engine
