@@ -58,7 +58,7 @@ std::optional<ContentCatalog> ContentCatalog::load(const std::string& directory)
     std::string name = entry.path().stem().string();
     auto bytes = readFile(entry.path());
     com::quorvinlabs::LobbyPacket2 lobby;
-    if (!isLobbyName(name) || !bytes || !lobby.ParseFromString(*bytes)) {
+    if (!isLobbyName(name) || !bytes || !lobby.ParsePartialFromString(*bytes) || !lobby.IsInitialized()) {
       serverLog("content: %s is not a complete lobby", entry.path().c_str());
       return std::nullopt;
     }
@@ -67,7 +67,7 @@ std::optional<ContentCatalog> ContentCatalog::load(const std::string& directory)
   auto chatPath = fs::path(directory) / "chat" / "phrases.pb";
   auto chat = readFile(chatPath);
   com::quorvinlabs::ChatDatabase database;
-  if (!chat || !database.ParseFromString(*chat) || database.message_size() == 0) {
+  if (!chat || !database.ParsePartialFromString(*chat) || !database.IsInitialized() || database.message_size() == 0) {
     serverLog("content: %s is not a complete phrase book", chatPath.c_str());
     return std::nullopt;
   }

@@ -423,7 +423,8 @@ Reply RequestHandler::analytics(const FormFields& query, std::string_view body) 
   auto clientTime = requireInteger(query, "t", 0, std::numeric_limits<int64_t>::max());
   if (!clientTime.value) return Reply::badRequest(clientTime.error);
   com::quorvinlabs::LogPacket packet;
-  if (!packet.ParseFromArray(body.data(), static_cast<int>(body.size()))) {
+  // Parsed partially and checked by hand, so that a malformed batch is only a 400, not a library log line.
+  if (!packet.ParsePartialFromArray(body.data(), static_cast<int>(body.size())) || !packet.IsInitialized()) {
     return Reply::badRequest("malformed LogPacket");
   }
   if (!analytics_.store(packet, *clientTime.value, now())) {

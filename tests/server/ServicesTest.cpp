@@ -1,0 +1,111 @@
+#include "ServerTestSupport.h"
+
+#include "com/quorvinlabs/log.pb.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <regex>
+
+namespace quorvin::server::test {
+namespace {
+
+class ServicesTest : public ServerFixture {};
+
+TEST_F(ServicesTest, TableSearchNamesTheTableServerOfTheGameOnThisAddress) {
+  for (std::string game : {"teenpatti", "rummy", "roulette"}) {
+    auto answer = get("/master/findtable?game=" + game + "&version=10&uid=7&boot=100&mode=a%20b&variant=1");
+    ASSERT_EQ(answer.status, 200) << game;
+    auto json = parseJson(answer.body);
+    EXPECT_EQ(std::string(json["url"].GetString()),
+              "ws://127.0.0.1:" + std::to_string(server_->port()) + "/table/" + game);
+  }
+  // The launch flow ends the address with "&" when a card has no arguments.
+  EXPECT_EQ(get("/master/findtable?game=teenpatti&version=10&uid=7&").status, 200);
+}
+
+TEST_F(ServicesTest, PlayersOnlineCountsTheAccountsSeenInTheLastTenMinutes) {
+  EXPECT_EQ(get("/master/players").body, "0");
+  for (int i = 0; i < 3; ++i) guest();
+  EXPECT_EQ(get("/master/players").body, "3");
+  now_ += 11 * 60;
+  guest();
+  EXPECT_EQ(get("/master/players").body, "1");
+}
+
+TEST_F(ServicesTest, AnalyticsBatchesAreDecodedAndStored) {
+  com::quorvinlabs::LogPacket packet;
+  packet.set_user_id(~uint64_t{0});  // not logged in
+  packet.set_start_time(1767225600);
+  auto* open = packet.add_event();
+  open->set_event(com::quorvinlabs::LogPacket::SCENE_OPEN);
+  open->set_delta(3);
+  auto* arg = open->add_arg();
+  arg->set_name("name");
+  arg->set_value("lobby");
+  auto* custom = packet.add_event();
+  custom->set_event(com::quorvinlabs::LogPacket::CUSTOM);
+  custom->set_delta(9);
+  custom->set_custom_event("oldchips");
+  auto answer = post("/log?t=1767225610", packet.SerializeAsString());
+  EXPECT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(post("/log?t=1767225610", packet.SerializeAsString().substr(0, 10)).status, 400);
+  // An event without its required delta makes the batch incomplete.
+  packet.add_event()->set_event(com::quorvinlabs::LogPacket::BACKGROUND);
+  EXPECT_EQ(post("/log?t=1767225620", packet.SerializePartialAsString()).status, 400);
+
+  server_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((std::filesystem::path(config_.dataDir) / "quorvin-server.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT b.user_id, b.client_time, e.event, e.delta, e.custom_event, e.args FROM analytics_events e"
+                     " JOIN analytics_batches b ON b.id = e.batch_id ORDER BY e.seq",
+                     -1, &stmt, nullptr);
+  std::vector<std::string> rows;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < 6; ++c) {
+      const unsigned char* text = sqlite3_column_text(stmt, c);
+      row += (text ? reinterpret_cast<const char*>(text) : "NULL") + std::string(c < 5 ? "|" : "");
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  EXPECT_EQ(rows, (std::vector<std::string>{"-1|1767225610|1|3|NULL|[[\"name\",\"lobby\"]]",
+                                            "-1|1767225610|8|9|oldchips|[]"}));
+}
+
+TEST_F(ServicesTest, PushSubscriptionIssuesADeviceIdOnceAndKeepsTheLatestToken) {
+  auto first = get("/push/subscribe?appId=com.quorvinlabs.slots&device=&token=tok1&debug=0");
+  ASSERT_EQ(first.status, 200);
+  std::string device = parseJson(first.body)["device"].GetString();
+  EXPECT_TRUE(std::regex_match(device, std::regex("[0-9a-f]{32}")));
+  auto again = get("/push/subscribe?appId=com.quorvinlabs.slots&device=" + device + "&token=tok2&debug=0");
+  EXPECT_EQ(std::string(parseJson(again.body)["device"].GetString()), device);
+  auto unknown = get("/push/subscribe?appId=com.quorvinlabs.slots&device=madeup&token=tok3&debug=1");
+  std::string other = parseJson(unknown.body)["device"].GetString();
+  EXPECT_NE(other, device);
+  EXPECT_NE(other, "madeup");
+}
+
+TEST_F(ServicesTest, TheAssetHostServesPacksFromThePacksFolderAndNothingElse) {
+  std::filesystem::create_directories(std::filesystem::path(config_.packsDir) / "5");
+  std::string zip("PK\x03\x04 teenpatti pack bytes \x00\xff", 29);
+  std::ofstream(std::filesystem::path(config_.packsDir) / "5" / "teenpatti.zip", std::ios::binary) << zip;
+  std::ofstream(std::filesystem::path(config_.dataDir) / "secret.zip", std::ios::binary) << "no";
+
+  auto answer = get("/5/teenpatti.zip");
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.contentType, "application/zip");
+  EXPECT_EQ(answer.body, zip);
+  for (std::string target :
+       {"/4/teenpatti.zip", "/5/rummy.zip", "/5/teenpatti", "/5/../5/teenpatti.zip", "/5/..%2Fteenpatti.zip",
+        "/../data/secret.zip", "/5/Teenpatti.zip", "/x/teenpatti.zip", "/5//teenpatti.zip", "/5/teenpatti.zip/"}) {
+    EXPECT_EQ(get(target).status, 404) << target;
+  }
+}
+
+}  // namespace
+}  // namespace quorvin::server::test
