@@ -22,6 +22,7 @@ constexpr size_t kDumpNameCapacity = 64;
 
 std::atomic<CrashHandler*> activeHandler{nullptr};
 std::atomic<bool> handlingCrash{false};
+std::atomic<bool> crashHandled{false};
 
 char* appendDecimal(char* out, uint64_t value) {
   char digits[20];
@@ -155,9 +156,17 @@ bool CrashHandler::writeDump(int signalNumber, const siginfo_t& info, const void
 
 void CrashHandler::handleSignal(int signalNumber, siginfo_t* info, void* context) {
   CrashHandler* handler = activeHandler.load();
-  if (!handler || handlingCrash.exchange(true)) {
-    // A second crash, on another thread or inside the dump: end the process the ordinary way.
+  if (!handler) {
     setDefaultAction(signalNumber);
+    resendIfNotAFault(signalNumber, info);
+    return;
+  }
+  if (handlingCrash.exchange(true)) {
+    // Another thread crashed first: wait until its dump is written and the handlers are settled,
+    // then meet whatever action is in place. (A crash inside the dump itself cannot come here:
+    // our signals are blocked while it is written, so the kernel ends the process.)
+    const timespec pause{0, 1'000'000};
+    while (!crashHandled.load()) nanosleep(&pause, nullptr);
     resendIfNotAFault(signalNumber, info);
     return;
   }
@@ -167,6 +176,7 @@ void CrashHandler::handleSignal(int signalNumber, siginfo_t* info, void* context
   } else {
     handler->restoreHandlers();
   }
+  crashHandled.store(true);
   resendIfNotAFault(signalNumber, info);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "ZipFixture.h"
 #include "engine/services/CrashHandler.h"
@@ -214,6 +216,25 @@ TEST_F(CrashHandlerTest, AbortAndStackOverflowAreDumpedToo) {
   const ToolRun walkedOverflow = stackwalk(overflowed.dumpPath);
   EXPECT_EQ(walkedOverflow.status, 0) << walkedOverflow.output;
   EXPECT_NE(walkedOverflow.output.find("Crash reason:  SIGSEGV"), std::string::npos) << walkedOverflow.output;
+}
+
+TEST_F(CrashHandlerTest, ThreadsCrashingTogetherLeaveOneWholeDump) {
+  const Crash crash = crashChild(dir_.path() / "dumps", [] {
+    std::atomic<int> ready{0};
+    const auto crasher = [&] {
+      ready.fetch_add(1);
+      while (ready.load() < 3) {
+      }
+      crashByNullWrite();
+    };
+    std::thread first(crasher), second(crasher);
+    crasher();
+  });
+  EXPECT_TRUE(endedBy(crash.status, SIGSEGV)) << "status " << crash.status;
+  ASSERT_TRUE(crash.succeeded);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "dumps"), fs::directory_iterator()), 1);
+  const ToolRun walked = stackwalk(crash.dumpPath);
+  EXPECT_NE(walked.output.find("Crash reason:  SIGSEGV"), std::string::npos) << walked.output;
 }
 
 TEST_F(CrashHandlerTest, AnUnhandledCrashGoesOnToThePreviousHandler) {
