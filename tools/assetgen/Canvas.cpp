@@ -111,9 +111,9 @@ void Canvas::draw(const Canvas& source, int x, int y) {
   }
 }
 
-void Canvas::drawRotated(const Canvas& source, float cx, float cy, float radians) {
+void Canvas::drawRotated(const Canvas& source, float cx, float cy, float radians, float scale) {
   const float cosA = std::cos(radians), sinA = std::sin(radians);
-  const float half = std::hypot(float(source.width_), float(source.height_)) / 2 + 1;
+  const float half = std::hypot(float(source.width_), float(source.height_)) * scale / 2 + 1;
   const int x0 = std::max(0, int(cx - half)), x1 = std::min(width_, int(cx + half) + 1);
   const int y0 = std::max(0, int(cy - half)), y1 = std::min(height_, int(cy + half) + 1);
   auto at = [&](int sx, int sy, int c) {
@@ -122,7 +122,7 @@ void Canvas::drawRotated(const Canvas& source, float cx, float cy, float radians
   };
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      const float dx = (x + 0.5f - cx) / scale, dy = (y + 0.5f - cy) / scale;
       const float sx = dx * cosA + dy * sinA + source.width_ / 2.0f - 0.5f;
       const float sy = -dx * sinA + dy * cosA + source.height_ / 2.0f - 0.5f;
       const int ix = int(std::floor(sx)), iy = int(std::floor(sy));

@@ -25,8 +25,9 @@ class Canvas {
   // Lays a single-channel coverage mask (e.g. a glyph) at (x, y).
   void blendMask(const uint8_t* mask, int maskWidth, int maskHeight, int pitch, int x, int y, const Paint& paint);
   void draw(const Canvas& source, int x, int y);
-  // Draws `source` centred on (cx, cy), turned clockwise by `radians`, with bilinear filtering.
-  void drawRotated(const Canvas& source, float cx, float cy, float radians);
+  // Draws `source` centred on (cx, cy), turned clockwise by `radians` and scaled, with bilinear
+  // filtering (scale down by at most half a step at a time for clean results).
+  void drawRotated(const Canvas& source, float cx, float cy, float radians, float scale = 1.0f);
   // Keeps this picture only where `mask` is opaque (clipping).
   void clipTo(const Shape& mask);
 

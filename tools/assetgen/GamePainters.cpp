@@ -369,47 +369,129 @@ void duck(Canvas& c, const Params& p) {
   c.fill(Shape::circle(w * 0.66f, h * 0.3f, w * 0.03f), Paint(art::kInk));
 }
 
+bool mentions(const std::string& text, std::string_view word) {
+  return text.find(word) != std::string::npos;
+}
+
+// The backdrop colour a lobby card's description names, else one chosen from its name.
+Color backdropColour(const std::string& text, uint32_t hash) {
+  static const std::pair<const char*, Color> named[] = {
+      {"light blue", Color::rgb(70, 150, 220)}, {"blue-green", Color::rgb(20, 120, 120)},
+      {"red-brown", Color::rgb(130, 50, 30)},   {"warm red", Color::rgb(190, 50, 40)},
+      {"deep red", Color::rgb(140, 16, 30)},    {"dark green", Color::rgb(16, 80, 44)},
+      {"maroon", Color::rgb(110, 16, 30)},      {"navy", Color::rgb(14, 30, 90)},
+      {"teal", Color::rgb(20, 120, 130)},       {"purple", Color::rgb(100, 40, 140)},
+      {"yellow", Color::rgb(220, 170, 30)},     {"black", Color::rgb(24, 24, 28)},
+      {"green", Color::rgb(20, 110, 60)},       {"red", Color::rgb(170, 30, 40)},
+      {"blue", Color::rgb(30, 70, 170)},
+  };
+  size_t best = std::string::npos;
+  Color colour = Color::rgb(30, 70, 170);
+  for (const auto& [word, value] : named) {
+    const size_t at = text.find(std::string(word) + " backdrop");
+    const size_t felt = text.find(std::string(word) + " felt");
+    const size_t glow = text.find(std::string(word) + " glow");
+    const size_t found = std::min({at, felt, glow});
+    if (found < best) best = found, colour = value;
+  }
+  if (best != std::string::npos) return colour;
+  static constexpr std::array<Color, 5> palette = {Color::rgb(160, 30, 50), Color::rgb(30, 70, 160),
+                                                   Color::rgb(20, 120, 80), Color::rgb(120, 50, 160),
+                                                   Color::rgb(20, 110, 140)};
+  return palette[hash % palette.size()];
+}
+
+// A lobby card drawn from its description: the backdrop colour and the subject it names, with the
+// band its description keeps plain left free for the title the lobby draws.
 void lobbyCard(Canvas& c, const Params& p) {
-  const std::string description = p.text("description");
+  std::string text = p.text("description") + " " + p.text("name");
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
   const float w = W(c), h = H(c);
   uint32_t hash = 2166136261u;
   for (char ch : p.text("name")) hash = (hash ^ uint8_t(ch)) * 16777619u;
-  static constexpr std::array<Color, 6> palette = {Color::rgb(160, 30, 50),  Color::rgb(30, 70, 160),
-                                                   Color::rgb(20, 120, 80),  Color::rgb(120, 50, 160),
-                                                   Color::rgb(190, 110, 20), Color::rgb(20, 110, 140)};
-  const Color base = palette[hash % palette.size()];
+  const Color base = backdropColour(text, hash);
+  const float plain = mentions(text, "lower quarter") ? 0.25f : mentions(text, "lower sixth") ? 1 / 6.0f : 1 / 3.0f;
+  const float artBottom = h * (1 - plain);
   c.fill(Shape::roundedRect(0.5f, 0.5f, w - 1, h - 1, 14), Paint(art::kGold.darker(0.1f)));
   c.fill(Shape::roundedRect(4, 4, w - 8, h - 8, 11),
-         Paint::radial({w / 2, h * 0.35f}, std::max(w, h) * 0.8f, base.lighter(0.3f), base.darker(0.45f)));
-  const std::string lower = [&] {
-    std::string s = description + " " + p.text("name");
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
-    return s;
-  }();
-  const float s = std::min(w, h * 0.7f);
-  Canvas art(int(s * 0.8f), int(s * 0.8f));
+         Paint::radial({w / 2, artBottom * 0.45f}, std::max(w, h) * 0.8f, base.lighter(0.3f), base.darker(0.45f)));
+  if (mentions(text, "light rays") || mentions(text, "glow")) {
+    for (int i = 0; i < 16; i += 2) {
+      const float a = i * kPi / 8;
+      c.fill(Shape::annularSector(w / 2, artBottom * 0.45f, 0, std::hypot(w, h), a, a + kPi / 8),
+             Paint(kWhite.withAlpha(0.06f)));
+    }
+  }
+  // The subject fills the upper part, centred in it.
+  const float cx = w / 2, cy = artBottom / 2 + 4, s = std::min(w * 0.84f, artBottom * 0.84f);
   Params sub;
-  if (lower.find("roulette") != std::string::npos) {
+  if (mentions(text, "roulette")) {
     Canvas wheel(400, 400);
     rouletteWheel(wheel, sub);
-    c.drawRotated(wheel, w / 2, h * 0.42f, 0);  // large cards only; small ones clip it
-  } else if (lower.find("slot") != std::string::npos) {
-    sub.set("name", "seven");
-    symbol(art, sub);
-    c.draw(art, int(w / 2 - art.width() / 2.0f), int(h * 0.4f - art.height() / 2.0f));
-  } else if (lower.find("poker") != std::string::npos || lower.find("patti") != std::string::npos ||
-             lower.find("rummy") != std::string::npos || lower.find("card") != std::string::npos) {
-    sub.set("suits", "spade,heart,diamond");
-    hand(art, sub);
-    c.draw(art, int(w / 2 - art.width() / 2.0f), int(h * 0.4f - art.height() / 2.0f));
+    Canvas half(200, 200);
+    half.drawRotated(wheel, 100, 100, 0, 0.5f);
+    c.drawRotated(half, cx, cy, 0.3f, s / 200);
+  } else if (mentions(text, "slot") || mentions(text, "reels")) {
+    const float reel = s / 3.2f;
+    for (int i = 0; i < 3; ++i) {
+      const float x = cx + (i - 1) * reel * 1.05f;
+      c.fill(Shape::roundedRect(x - reel / 2, cy - reel * 0.8f, reel, reel * 1.6f, reel * 0.12f),
+             Paint::vertical(cy - reel, cy + reel, Color::rgb(210, 210, 210), kWhite));
+      Canvas symbolArt(160, 160);
+      sub.set("name", i == 0 ? "cherry" : i == 1 ? "bar" : "seven");
+      symbol(symbolArt, sub);
+      c.drawRotated(symbolArt, x, cy, 0, reel * 0.9f / 160);
+    }
+    c.fill(Shape::roundedRect(cx - s / 2, cy - s * 0.32f, s, s * 0.64f, s * 0.06f).outline(s * 0.03f),
+           Paint(art::kGold));
+  } else if (mentions(text, "bingo")) {
+    const Color balls[] = {Color::rgb(220, 40, 40), Color::rgb(40, 120, 220), Color::rgb(40, 170, 70),
+                           Color::rgb(240, 150, 20), Color::rgb(150, 60, 200)};
+    for (int i = 0; i < 5; ++i) {
+      const float x = cx + (i - 2) * s * 0.17f, y = cy + ((i % 2) ? s * 0.1f : -s * 0.08f), r = s * 0.12f;
+      c.fill(Shape::circle(x, y, r),
+             Paint::radial({x - r * 0.3f, y - r * 0.3f}, r * 1.4f, balls[i].lighter(0.4f), balls[i].darker(0.2f)));
+      c.fill(Shape::circle(x, y, r * 0.5f), Paint(kWhite));
+      drawTextCentred(c, std::to_string(7 + i * 13), art::kBoldFace, x, y, r * 0.8f, r * 0.6f, Paint(art::kInk));
+    }
+  } else if (mentions(text, "chest")) {
+    Canvas chestArt(160, 140);
+    Painters::paint("chest", chestArt, sub);
+    c.drawRotated(chestArt, cx, cy, 0, s / 170);
+  } else if (mentions(text, "stars")) {
+    for (int i = 0; i < 5; ++i) {
+      const float a = kPi * (1.1f + 0.2f * i);
+      art::star(c, cx + s * 0.36f * std::cos(a), cy + s * 0.1f + s * 0.36f * std::sin(a), s * 0.1f, true);
+    }
+    c.fill(art::suitShape(art::Suit::Heart, cx, cy + s * 0.12f, s * 0.32f), Paint(Color::rgb(230, 50, 70)));
+  } else if (mentions(text, "silhouettes")) {
+    for (int i = 0; i < 4; ++i) art::coin(c, cx + s * 0.28f, cy + s * 0.28f - i * s * 0.1f, s * 0.13f);
+    art::icon(c, "friends", cx - s * 0.1f, cy, s * 0.6f, Paint(Color::rgb(60, 120, 230)));
+  } else if (mentions(text, "coin")) {
+    for (int i = 0; i < 6; ++i) art::coin(c, cx - s * 0.15f, cy + s * 0.3f - i * s * 0.1f, s * 0.16f);
+    Canvas bag(160, 160);
+    sub.set("name", "bonus_bag");
+    symbol(bag, sub);
+    c.drawRotated(bag, cx + s * 0.18f, cy + s * 0.1f, 0, s * 0.5f / 160);
   } else {
-    for (int i = 0; i < 3; ++i)
-      art::chip(c, w * (0.3f + 0.2f * i), h * 0.4f, s * 0.14f, palette[(hash + i) % palette.size()]);
+    const bool poker = mentions(text, "five") || mentions(text, "video poker");
+    sub.set("suits", poker                     ? "spade,spade,spade,spade,spade"
+                     : mentions(text, "joker") ? "heart,heart,heart,joker"
+                                               : "spade,heart,diamond");
+    if (mentions(text, "face up") || poker) sub.set("ranks", poker ? "10,J,Q,K,A" : "A,K,Q");
+    const int hw = int(s), hh = int(s * (poker ? 0.42f : 0.62f));
+    Canvas handArt(hw, hh);
+    hand(handArt, sub);
+    c.draw(handArt, int(cx - hw / 2.0f), int(cy - hh / 2.0f));
+    if (mentions(text, "chips")) {
+      art::chip(c, cx - s * 0.36f, cy + hh * 0.45f, s * 0.1f, Color::rgb(200, 30, 40));
+      art::chip(c, cx + s * 0.36f, cy + hh * 0.45f, s * 0.1f, Color::rgb(30, 90, 200));
+    }
+  }
+  if (mentions(text, "gold frame") || mentions(text, "gold cabinet") || mentions(text, "gold paisley")) {
+    c.fill(Shape::roundedRect(10, 10, w - 20, h - 20, 9).outline(3), Paint(art::kGold));
   }
   c.clipTo(Shape::roundedRect(0.5f, 0.5f, w - 1, h - 1, 14));
-  const Color shadow = kBlack.withAlpha(0.7f);
-  drawTextCentred(c, p.text("title", description), art::kBoldFace, w / 2, h * 0.84f, w * 0.86f,
-                  std::min(h * 0.14f, 40.0f), Paint(kWhite), &shadow);
 }
 
 }  // namespace
