@@ -237,8 +237,19 @@ BitmapFont* BitmapFont::createWithDescription(std::string_view description, std:
     font->release();
     return nullptr;
   }
+  font->indexForLayout();
   font->autorelease();
   return font;
+}
+
+void BitmapFont::indexForLayout() {
+  for (const auto& [codePoint, glyph] : chars_) {
+    if (codePoint < kDirect) direct_[codePoint] = &glyph;
+  }
+  for (const auto& [key, amount] : kernings_) {
+    const uint64_t first = key >> 32;
+    if (first < kDirect) startsPair_.set(first);
+  }
 }
 
 BitmapFont* BitmapFont::createWithFile(const std::string& fullPath, const FileUtils& files, TextureCache& textures) {
@@ -259,6 +270,7 @@ BitmapFont* BitmapFont::createWithFile(const std::string& fullPath, const FileUt
 }
 
 const BitmapFont::Char* BitmapFont::findChar(uint32_t codePoint) const {
+  if (codePoint < kDirect) return direct_[codePoint];
   const auto found = chars_.find(codePoint);
   return found == chars_.end() ? nullptr : &found->second;
 }
@@ -278,7 +290,7 @@ bool BitmapFont::getGlyph(uint32_t codePoint, GlyphInfo& glyph) const {
 }
 
 float BitmapFont::getKerning(uint32_t first, uint32_t second) const {
-  if (kernings_.empty()) return 0;
+  if (kernings_.empty() || (first < kDirect && !startsPair_.test(first))) return 0;
   const auto found = kernings_.find(kerningKey(first, second));
   return found == kernings_.end() ? 0.0f : static_cast<float>(found->second);
 }

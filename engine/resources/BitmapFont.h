@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +58,7 @@ class BitmapFont : public Font {
   BitmapFont() = default;
 
   static uint64_t kerningKey(uint32_t first, uint32_t second) { return uint64_t{first} << 32 | second; }
+  void indexForLayout();
 
   std::string face_;
   int size_ = 0;
@@ -67,6 +70,11 @@ class BitmapFont : public Font {
   std::vector<RefPtr<Texture2D>> pages_;
   std::unordered_map<uint32_t, Char> chars_;
   std::unordered_map<uint64_t, int> kernings_;
+  // Layout asks for every letter of every label: Latin-1 glyphs are found without hashing, and
+  // letters that start no kerning pair skip the pair lookup.
+  static constexpr uint32_t kDirect = 256;
+  std::array<const Char*, kDirect> direct_{};
+  std::bitset<kDirect> startsPair_;
 };
 
 }  // namespace engine

@@ -146,7 +146,6 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     std::string candidate = directory + filename;
     if (::access(candidate.c_str(), F_OK) == 0) return candidate;
   }
-  log(LogLevel::Debug, "FileUtils: \"%s\" is in none of the search paths", filename.c_str());
   return std::string();
 }
 

@@ -35,8 +35,9 @@ class FileUtils {
   // The full search paths in lookup order, the resource root included; each ends in '/'.
   std::vector<std::string> getSearchPaths() const;
 
-  // The full path of the first match in the search paths, or "" (with a debug log) when there is
-  // none. An absolute name is returned as it is when it exists.
+  // The full path of the first match in the search paths, or "" when there is none (a miss is no
+  // error: callers that need the file log it). An absolute name is returned as it is when it
+  // exists.
   std::string fullPathForFilename(const std::string& filename) const;
   bool isFileExist(const std::string& filename) const;  // a regular file, found as above
   bool isDirectoryExist(const std::string& path) const;

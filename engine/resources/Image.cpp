@@ -75,9 +75,12 @@ void Image::premultiplyAlpha() {
   if (premultiplied_) return;
   premultiplied_ = true;
   if (!hasAlpha_) return;
-  for (size_t i = 0; i + 3 < pixels_.size(); i += 4) {
-    const unsigned alpha = pixels_[i + 3];
-    for (size_t c = 0; c < 3; ++c) pixels_[i + c] = static_cast<uint8_t>((pixels_[i + c] * alpha + 127) / 255);
+  uint8_t* pixel = pixels_.data();
+  uint8_t* const end = pixel + pixels_.size();
+  for (; pixel != end; pixel += 4) {
+    const unsigned alpha = pixel[3];
+    if (alpha == 255) continue;  // most pixels of a sheet are opaque or clear
+    for (int c = 0; c < 3; ++c) pixel[c] = static_cast<uint8_t>((pixel[c] * alpha + 127) / 255);
   }
 }
 

@@ -36,6 +36,7 @@ class Layouter {
       : font_(font), text_(text), options_(options) {}
 
   void run(TextLayoutResult& result) {
+    items_.reserve(text_.size());
     size_t position = 0;
     while (position <= text_.size() && !text_.empty()) {
       size_t paragraphEnd = text_.find('\n', position);

@@ -124,6 +124,24 @@ TEST_F(TextureCacheTest, KeysByFullPathAndKeepsPixelsForTheRenderer) {
   EXPECT_EQ(cache_.getTextureCount(), 1u);
 }
 
+TEST(Texture2DTest, PixelsMustMatchTheSizeAndEveryUpdateBumpsTheVersion) {
+  AutoreleasePool pool;
+  LogCapture log;
+  EXPECT_EQ(Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(15), true), nullptr);
+  EXPECT_EQ(Texture2D::createWithPixels(0, 2, std::vector<uint8_t>(), true), nullptr);
+  Texture2D* texture = Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(16), false);
+  ASSERT_NE(texture, nullptr);
+  const uint64_t version = texture->getPixelsVersion();
+  EXPECT_FALSE(texture->updatePixels(4, 4, std::vector<uint8_t>(16), false));
+  EXPECT_EQ(texture->getPixelsVersion(), version);
+  EXPECT_EQ(texture->getPixelsWide(), 2);
+  EXPECT_TRUE(texture->updatePixels(4, 4, std::vector<uint8_t>(64), true));  // a glyph atlas that grew
+  EXPECT_GT(texture->getPixelsVersion(), version);
+  EXPECT_EQ(texture->getPixelsWide(), 4);
+  EXPECT_TRUE(texture->hasPremultipliedAlpha());
+  EXPECT_EQ(log.lines().size(), 3u);
+}
+
 TEST_F(TextureCacheTest, FailuresAreLoggedAndNotRemembered) {
   LogCapture log;
   EXPECT_EQ(cache_.addImage("avatars/a.png"), nullptr);
