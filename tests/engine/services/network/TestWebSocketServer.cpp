@@ -201,6 +201,11 @@ std::vector<TestWebSocketServer::Message> TestWebSocketServer::received() const 
   return impl_->received_;
 }
 
+size_t TestWebSocketServer::receivedCount() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->received_.size();
+}
+
 std::vector<std::string> TestWebSocketServer::targets() const {
   std::lock_guard lock(impl_->mutex_);
   return impl_->targets_;

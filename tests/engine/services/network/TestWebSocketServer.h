@@ -29,6 +29,7 @@ class TestWebSocketServer {
   size_t openConnections() const;  // handshakes completed and not yet ended
   size_t tcpConnections() const;   // TCP connections accepted
   std::vector<Message> received() const;
+  size_t receivedCount() const;
   std::vector<std::string> targets() const;  // request targets of the upgrades
   size_t cleanClosesByClient() const;        // close frames received from clients
 
