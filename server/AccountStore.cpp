@@ -200,7 +200,7 @@ std::optional<Login> AccountStore::createGuest(const PreviousAccount& previous, 
 }
 
 std::optional<Login> AccountStore::loginSocial(const std::string& socialId, const std::string& name,
-                                               const PreviousAccount& previous, int64_t now) {
+                                               const PreviousAccount& previous, int64_t now, bool* outOfRange) {
   std::lock_guard lock(db_.mutex());
   Database::Transaction transaction(db_);
   if (!transaction.begun()) return std::nullopt;
@@ -215,12 +215,18 @@ std::optional<Login> AccountStore::loginSocial(const std::string& socialId, cons
     auto account = loadAccount(*userId);
     if (!account) return std::nullopt;
     Balances total = account->balances;
-    if (!addBalances(total, merged)) return std::nullopt;
+    if (!addBalances(total, merged)) {
+      if (outOfRange) *outOfRange = true;
+      return std::nullopt;
+    }
     if (!storeBalances(*userId, total, account->pending, now)) return std::nullopt;
     if (!name.empty() && !updateName_.bind(1, *userId).bind(2, name).run()) return std::nullopt;
   } else {
     if (!previous.coins) merged.coins = settings_.startingCoins;
-    if (!addWithin(merged.coins, settings_.socialBonusCoins, kInt64Min, kInt64Max)) return std::nullopt;
+    if (!addWithin(merged.coins, settings_.socialBonusCoins, kInt64Min, kInt64Max)) {
+      if (outOfRange) *outOfRange = true;
+      return std::nullopt;
+    }
     auto pick = crypto::randomHex(1);
     if (!pick) return std::nullopt;
     Statement& s = insertAccount_;

@@ -55,7 +55,9 @@ struct SyncAnswer {
 struct AccountSettings {
   int64_t startingCoins = 10000;
   int64_t socialBonusCoins = 10000;
-  std::vector<std::string> avatars = {"guy_1.jpg", "guy_2.jpg", "guy_3.jpg", "guy_4.jpg", "guy_5.jpg"};
+  // The built-in faces of the avatar sheet.
+  std::vector<std::string> avatars = {"guy_1.jpg", "guy_2.jpg", "guy_3.jpg", "guy_4.jpg",  "guy_5.jpg",  "guy_6.jpg",
+                                      "guy_7.jpg", "guy_8.jpg", "guy_9.jpg", "guy_10.jpg", "guy_11.jpg", "guy_12.jpg"};
   int maxCredentialsPerAccount = 8;
 };
 
@@ -72,8 +74,9 @@ class AccountStore {
 
   std::optional<Login> createGuest(const PreviousAccount& previous, int64_t now);
   // Finds or creates the account of a social id and merges the device's old balances into it.
+  // outOfRange is set when the merged balances would not fit.
   std::optional<Login> loginSocial(const std::string& socialId, const std::string& name,
-                                   const PreviousAccount& previous, int64_t now);
+                                   const PreviousAccount& previous, int64_t now, bool* outOfRange = nullptr);
   SyncAnswer sync(const SyncChanges& changes, int64_t now);
   // Marks the account as having rated the application; false for an unknown account.
   bool recordRating(int64_t userId);

@@ -271,7 +271,9 @@ Reply RequestHandler::socialLogin(const FormFields& form) {
   auto vouched = socialTokens_.verify(*token.value, now());
   if (!vouched) return Reply::text(http::status::unauthorized, "invalid or expired social token");
   if (*vouched != *socialId.value) return Reply::text(http::status::unauthorized, "token is for another account");
-  auto login = accounts_.loginSocial(*socialId.value, *name.value, previous.previous, now());
+  bool outOfRange = false;
+  auto login = accounts_.loginSocial(*socialId.value, *name.value, previous.previous, now(), &outOfRange);
+  if (!login && outOfRange) return Reply::badRequest("amount out of range");
   if (!login) return Reply::text(http::status::internal_server_error, "cannot log in");
   return Reply::json(loginJson(*login));
 }

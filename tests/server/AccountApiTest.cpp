@@ -20,7 +20,7 @@ TEST_F(AccountApiTest, GuestLoginIssuesAnAccountWithAStrongSecretKeptOnlyHashed)
   std::string secret = json["secret"].GetString();
   EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{64}"))) << secret;
   EXPECT_EQ(std::string(json["name"].GetString()), "Guest");
-  EXPECT_TRUE(std::regex_match(std::string(json["avatar"].GetString()), std::regex("guy_[1-5]\\.jpg")));
+  EXPECT_TRUE(std::regex_match(std::string(json["avatar"].GetString()), std::regex("guy_([1-9]|1[0-2])\\.jpg")));
   const auto& money = json["money"];
   EXPECT_EQ(money["coins"].GetInt64(), 10000);
   EXPECT_EQ(money["diamonds"].GetInt64(), 0);

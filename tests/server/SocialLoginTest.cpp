@@ -56,6 +56,11 @@ TEST_F(SocialLoginTest, AValidTokenCreatesTheAccountOnceAndLaterLoginsMergeTheDe
   EXPECT_EQ(sync(one, one.txnId, 100).status, 200);
   EXPECT_EQ(sync(two, two.txnId, 10).status, 200);
   EXPECT_EQ(coinsOf(userId), 25110);
+
+  // Old balances that cannot be added are refused and change nothing.
+  auto overflow = login("10001", token("10001", now_ + 3600), "&old_coins=9223372036854775807");
+  EXPECT_EQ(overflow.status, 400);
+  EXPECT_EQ(coinsOf(userId), 25110);
 }
 
 TEST_F(SocialLoginTest, ForgedExpiredOrBorrowedTokensAreRefusedAndCreateNothing) {
