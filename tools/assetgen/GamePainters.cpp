@@ -204,14 +204,18 @@ void cardsTexture(Canvas& c, const Params&) {
   c.fillAll(Paint(kBlack.withAlpha(0.45f)));
 }
 
-// A small hand of cards (suits only, no ranks needed) with an optional caption.
+// A small hand of cards with an optional caption below it, or beside it with caption=right.
 void hand(Canvas& c, const Params& p) {
   const std::vector<std::string> suits = p.list("suits");
   const std::vector<std::string> ranks = p.list("ranks");
-  const float w = W(c), h = H(c), caption = p.has("text") ? h * 0.24f : 0;
+  const bool beside = p.text("caption") == "right" && p.has("text");
+  const float w = W(c), h = H(c);
+  const float below = p.has("text") && !beside ? h * 0.24f : 0;
+  const float handWidth = beside ? w * 0.48f : w;
   const int n = std::max<int>(1, int(suits.size()));
-  const float ch = h - caption - 6, cw = std::min(ch * 0.68f, (w - 10) / (n * 0.75f + 0.25f));
+  const float ch = h - below - 6, cw = std::min(ch * 0.68f, (handWidth - 10) / (n * 0.75f + 0.25f));
   const float total = cw + (n - 1) * cw * 0.75f;
+  const float left = beside ? 4 : (w - total) / 2;
   for (int i = 0; i < n; ++i) {
     Canvas card{int(cw), int(ch)};
     Params face;
@@ -226,12 +230,16 @@ void hand(Canvas& c, const Params& p) {
                       corner.height() / 2.0f, float(corner.width()), float(corner.height()), Paint(ink));
       card.draw(corner, int(cw * 0.04f), int(ch * 0.04f));
     }
-    c.draw(card, int((w - total) / 2 + i * cw * 0.75f), 3);
+    c.draw(card, int(left + i * cw * 0.75f), 3);
   }
-  if (caption > 0) {
-    const Color shadow = kBlack.withAlpha(0.7f);
-    drawTextCentred(c, p.text("text"), art::kBoldFace, w / 2, h - caption / 2 - 2, w * 0.95f, caption * 0.8f,
-                    Paint(kWhite), &shadow);
+  const Color shadow = kBlack.withAlpha(0.7f);
+  if (beside) {
+    const float x = left + total + 10;
+    drawTextCentred(c, p.text("text"), art::kBoldFace, (x + w) / 2, h / 2, w - x - 4, h * 0.36f, Paint(kWhite),
+                    &shadow);
+  } else if (below > 0) {
+    drawTextCentred(c, p.text("text"), art::kBoldFace, w / 2, h - below / 2 - 2, w * 0.95f, below * 0.8f, Paint(kWhite),
+                    &shadow);
   }
 }
 

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "tools/assetgen/Files.h"
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/ImageEncoder.h"
 #include "tools/assetgen/Manifest.h"
+#include "tools/assetgen/Painters.h"
 
 namespace {
 
@@ -23,7 +26,33 @@ void usage() {
       "  --out BUILD    the build folder\n"
       "  --group NAME   generate only this group (repeatable)\n"
       "  --list         print the group names and exit\n"
+      "  --preview NAME FILE  draw one picture or frame to a PNG file, to look at it\n"
       "  --help         show this text");
+}
+
+const assetgen::Asset* findDrawable(const std::vector<assetgen::Group>& groups, const std::string& name) {
+  for (const auto& group : groups) {
+    for (const auto& sheet : group.sheets) {
+      for (const auto& frame : sheet.frames) {
+        if (frame.path == name) return &frame;
+      }
+    }
+    for (const auto& asset : group.assets) {
+      if (asset.kind == assetgen::Asset::Kind::Picture && asset.path == name) return &asset;
+    }
+  }
+  return nullptr;
+}
+
+int preview(const std::vector<assetgen::Group>& groups, const std::string& name, const std::string& file) {
+  const assetgen::Asset* asset = findDrawable(groups, name);
+  if (!asset) {
+    engine::log(engine::LogLevel::Error, "no picture or frame named %s", name.c_str());
+    return 1;
+  }
+  assetgen::Canvas canvas(asset->width, asset->height);
+  if (!assetgen::Painters::paint(asset->look, canvas, asset->params)) return 1;
+  return assetgen::writeFile(file, assetgen::ImageEncoder::png(canvas)) ? 0 : 1;
 }
 
 }  // namespace
@@ -32,6 +61,7 @@ int main(int argc, char** argv) {
   std::string assets, out;
   std::vector<std::string> only;
   bool list = false;
+  std::string previewName, previewFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -44,6 +74,9 @@ int main(int argc, char** argv) {
       out = argv[++i];
     } else if (arg == "--group" && hasValue) {
       only.emplace_back(argv[++i]);
+    } else if (arg == "--preview" && i + 2 < argc) {
+      previewName = argv[++i];
+      previewFile = argv[++i];
     } else if (arg == "--list") {
       list = true;
     } else {
@@ -52,7 +85,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (assets.empty() || (out.empty() && !list)) {
+  if (assets.empty() || (out.empty() && !list && previewName.empty())) {
     usage();
     return 2;
   }
@@ -66,6 +99,7 @@ int main(int argc, char** argv) {
     for (const auto& group : groups) std::puts(group.name.c_str());
     return 0;
   }
+  if (!previewName.empty()) return preview(groups, previewName, previewFile);
   assetgen::Generator generator(assets, out);
   int failures = 0;
   for (const auto& name : only) {
