@@ -52,10 +52,17 @@ void ActionManager::detach(Entry& entry, size_t index) {
   Action* action = entry.slots[index].action;
   if (!action) return;
   entry.slots[index].action = nullptr;
-  --entry.live;
   garbage_ = true;
+  compactPending_ = true;
   action->stop();
   dyingActions_.push_back(action);
+  if (--entry.live > 0) return;
+  // The target goes at once; its empty entry stays in the list (skipped) until the next compaction,
+  // so that a scene of many animated nodes is torn down in linear time.
+  index_.erase(entry.target);
+  dyingTargets_.push_back(entry.target);
+  entry.target = nullptr;
+  ++deadEntries_;
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -152,7 +159,7 @@ void ActionManager::update(float dt) {
     const size_t entryCount = entries_.size();
     for (size_t e = 0; e < entryCount; ++e) {
       Entry& entry = *entries_[e];
-      if (entry.paused || entry.live == 0) continue;
+      if (entry.live == 0 || entry.paused) continue;
       const size_t slotCount = entry.slots.size();
       for (size_t i = 0; i < slotCount; ++i) {
         Action* action = entry.slots[i].action;
@@ -163,20 +170,24 @@ void ActionManager::update(float dt) {
     }
     frameOpen_ = false;
   }
+  // Removed slots and entries are squeezed out once a frame, not on every removal.
+  if (running_ == 0 && compactPending_) compact(true);
 }
 
-void ActionManager::compact() {
+void ActionManager::compact(bool entriesToo) {
   for (Entry* entry : entries_) {
     if (entry->live == entry->slots.size()) continue;
     std::erase_if(entry->slots, [](const Slot& slot) { return slot.action == nullptr; });
   }
-  std::erase_if(entries_, [this](Entry* entry) {
-    if (entry->live > 0) return false;
-    index_.erase(entry->target);
-    dyingTargets_.push_back(entry->target);
+  compactPending_ = false;
+  if (!entriesToo || deadEntries_ == 0) return;
+  std::erase_if(entries_, [](Entry* entry) {
+    if (entry->target) return false;
     delete entry;
     return true;
   });
+  deadEntries_ = 0;
+  compactPending_ = false;
 }
 
 void ActionManager::collectGarbage() {
@@ -185,7 +196,6 @@ void ActionManager::collectGarbage() {
   ++running_;
   while (garbage_ || !dyingActions_.empty() || !dyingTargets_.empty()) {
     garbage_ = false;
-    compact();
     releasingActions_.swap(dyingActions_);
     releasingTargets_.swap(dyingTargets_);
     for (Action* action : releasingActions_) action->release();
@@ -194,6 +204,8 @@ void ActionManager::collectGarbage() {
     releasingTargets_.clear();
   }
   --running_;
+  // Between frames (no update to compact), keep dead entries from outgrowing the live ones.
+  if (running_ == 0 && deadEntries_ > 16 && deadEntries_ * 2 > entries_.size()) compact(true);
 }
 
 }  // namespace engine

@@ -57,7 +57,7 @@ class ActionManager {
   Entry* findEntry(const Node* target) const;
   void detach(Entry& entry, size_t index);
   void collectGarbage();
-  void compact();
+  void compact(bool entriesToo);
 
   std::vector<Entry*> entries_;
   std::unordered_map<const Node*, Entry*> index_;
@@ -69,6 +69,8 @@ class ActionManager {
   bool frameOpen_ = false;
   int running_ = 0;
   bool garbage_ = false;
+  bool compactPending_ = false;
+  size_t deadEntries_ = 0;
 };
 
 }  // namespace engine

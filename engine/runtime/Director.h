@@ -9,14 +9,15 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/base/WallClock.h"
+// What callers reach through the Director, so that including it is enough to use them.
+#include "engine/actions/ActionManager.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/Scheduler.h"
 
 namespace engine {
 
-class ActionManager;
-class EventDispatcher;
 class Renderer;
 class Scene;
-class Scheduler;
 class View;
 
 // Owns the frame loop and what it drives: the running scene, the scheduler, the action manager,

@@ -104,6 +104,7 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
   if (!state) return;
   if (Timer* timer = findTimer(*state, key)) retire(timer);
   dropTargetIfUnused(target);
+  collectIfMostlyRetired();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -132,6 +133,7 @@ void Scheduler::scheduleUpdate(Callback callback, const void* target, int priori
     // sort it into place when the frame ends.
     updates_.push_back(std::move(update));
     garbage_ = true;
+    updatesUnsorted_ = true;
   } else {
     updates_.insert(position, std::move(update));
   }
@@ -142,6 +144,7 @@ void Scheduler::unscheduleUpdate(const void* target) {
   if (!state || !state->update) return;
   retire(state->update);
   dropTargetIfUnused(target);
+  collectIfMostlyRetired();
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
@@ -155,6 +158,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
   while (!state->timers.empty()) retire(state->timers.back());
   if (state->update) retire(state->update);
   dropTargetIfUnused(target);
+  collectIfMostlyRetired();
 }
 
 void Scheduler::unscheduleAll() {
@@ -164,10 +168,8 @@ void Scheduler::unscheduleAll() {
   for (auto& update : updates_) {
     if (!update->removed) retire(update.get());
   }
-  if (running_ == 0) {
-    collectGarbage();
-    targets_.clear();
-  }
+  targets_.clear();
+  if (running_ == 0) collectGarbage();
 }
 
 void Scheduler::pauseTarget(const void* target) {
@@ -195,6 +197,7 @@ void Scheduler::retire(Timer* timer) {
   auto& list = timer->state->timers;
   list.erase(std::remove(list.begin(), list.end(), timer), list.end());
   garbage_ = true;
+  ++retired_;
 }
 
 void Scheduler::retire(Update* update) {
@@ -202,15 +205,22 @@ void Scheduler::retire(Update* update) {
   update->removed = true;
   if (update->state->update == update) update->state->update = nullptr;
   garbage_ = true;
+  ++retired_;
+}
+
+void Scheduler::collectIfMostlyRetired() {
+  // Between frames, retired entries are squeezed out only once they outnumber the live ones, so
+  // that unscheduling the timers of many nodes one by one stays linear.
+  if (running_ > 0 || retired_ < 16 || retired_ * 2 < timers_.size() + updates_.size()) return;
+  retired_ = 0;
+  collectGarbage();
 }
 
 void Scheduler::dropTargetIfUnused(const void* target) {
-  // Target records are referenced by retired entries until they are collected.
-  if (running_ > 0) return;
+  // Retired entries keep a pointer to the record but never read it again, so it can go at once.
   const auto it = targets_.find(target);
   if (it == targets_.end() || !it->second->timers.empty() || it->second->update) return;
-  collectGarbage();
-  targets_.erase(target);
+  targets_.erase(it);
 }
 
 void Scheduler::beginFrame() {
@@ -227,7 +237,10 @@ void Scheduler::update(float dt) {
   --running_;
   if (running_ == 0) {
     frameOpen_ = false;
-    if (garbage_) collectGarbage();
+    if (garbage_) {
+      retired_ = 0;
+      collectGarbage();
+    }
   }
 }
 
@@ -278,17 +291,15 @@ void Scheduler::collectGarbage() {
     dying.push_back(std::move(update->callback));
     return true;
   });
-  std::stable_sort(
-      updates_.begin(), updates_.end(),
-      [](const std::unique_ptr<Update>& a, const std::unique_ptr<Update>& b) { return a->priority < b->priority; });
-  for (auto it = targets_.begin(); it != targets_.end();) {
-    if (it->second->timers.empty() && !it->second->update) {
-      it = targets_.erase(it);
-    } else {
-      ++it;
-    }
+  if (updatesUnsorted_) {
+    std::stable_sort(
+        updates_.begin(), updates_.end(),
+        [](const std::unique_ptr<Update>& a, const std::unique_ptr<Update>& b) { return a->priority < b->priority; });
+    updatesUnsorted_ = false;
   }
+  ++running_;  // a destructor that unschedules must not collect inside this collection
   dying.clear();
+  --running_;
 }
 
 }  // namespace engine

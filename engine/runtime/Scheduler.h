@@ -80,6 +80,7 @@ class Scheduler {
   void fire(Timer& timer);
   void collectGarbage();
   void dropTargetIfUnused(const void* target);
+  void collectIfMostlyRetired();
 
   std::unordered_map<const void*, std::unique_ptr<Target>> targets_;
   std::vector<std::unique_ptr<Timer>> timers_;
@@ -88,6 +89,8 @@ class Scheduler {
   bool frameOpen_ = false;
   int running_ = 0;  // depth of update() on the stack
   bool garbage_ = false;
+  bool updatesUnsorted_ = false;
+  size_t retired_ = 0;
   float timeScale_ = 1;
 };
 

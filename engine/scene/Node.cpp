@@ -271,8 +271,23 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-  const Vector<Node*> children = children_;
-  for (Node* child : children) removeChild(child, cleanup);
+  // Taken out all at once (one child at a time would be quadratic); a child that leaves or is
+  // removed during a sibling's exit is skipped, one added then stays.
+  Vector<Node*> children;
+  children.swap(children_);
+  ++revision;
+  for (Node* child : children) {
+    if (child->parent_ != this) continue;
+    if (running_ && child->running_) {
+      child->onExitTransitionDidStart();
+      child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    if (child->parent_ != this) continue;
+    child->parent_ = nullptr;
+    if (cascadeOpacity_) child->updateDisplayedOpacity(255);
+    if (cascadeColor_) child->updateDisplayedColor(Color3B::WHITE);
+  }
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
