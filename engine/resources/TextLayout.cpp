@@ -53,12 +53,15 @@ class Layouter {
     float pen = 0;
     uint32_t previous = 0;
     bool hasPrevious = false;
+    const std::string_view paragraph = text_.substr(0, end);
     for (size_t position = begin; position < end;) {
-      Item item;
-      item.begin = position;
-      item.codePoint = TextLayout::nextCodePoint(text_.substr(0, end), position);
+      const size_t start = position;
+      const uint32_t codePoint = TextLayout::nextCodePoint(paragraph, position);
+      if (codePoint == '\r') continue;
+      Item& item = items_.emplace_back();  // filled in place: items are read back right away
+      item.begin = start;
       item.end = position;
-      if (item.codePoint == '\r') continue;
+      item.codePoint = codePoint;
       item.hasGlyph = font_.getGlyph(item.codePoint, item.glyph);
       if (item.hasGlyph) {
         if (hasPrevious) pen += font_.getKerning(previous, item.codePoint) + options_.additionalKerning;
@@ -70,7 +73,6 @@ class Layouter {
         item.x = pen;
       }
       item.right = pen;
-      items_.push_back(item);
     }
     breakLines(first, begin);
   }
