@@ -222,12 +222,14 @@ void wood(Canvas& c, const Params& p) {
   c.grain(0.06f, 3, seed + 1);
 }
 
+// A rounded box: a fill (which may be translucent or clear) inside a rim of its own colour.
 void plaque(Canvas& c, const Params& p) {
   const Color base = p.color("color", Color::rgb(10, 16, 40));
-  const float radius = p.number("radius", std::min(W(c), H(c)) * 0.3f);
-  c.fill(Shape::roundedRect(0.5f, 0.5f, W(c) - 1, H(c) - 1, radius), Paint(p.color("border", art::kGold.darker(0.2f))));
-  c.fill(Shape::roundedRect(2.5f, 2.5f, W(c) - 5, H(c) - 5, std::max(radius - 2, 1.0f)),
-         Paint::vertical(0, H(c), base.lighter(0.1f).withAlpha(base.a), base.darker(0.2f).withAlpha(base.a)));
+  const float radius = p.number("radius", std::min(W(c), H(c)) * 0.3f), rim = p.number("rim", 2.5f);
+  const Shape outer = Shape::roundedRect(0.5f, 0.5f, W(c) - 1, H(c) - 1, radius);
+  c.fill(outer.grow(-rim * 0.5f), Paint::vertical(0, H(c), base.lighter(0.1f).withAlpha(base.a), base.darker(0.2f).withAlpha(base.a)));
+  c.fill(Shape::roundedRect(0.5f + rim / 2, 0.5f + rim / 2, W(c) - 1 - rim, H(c) - 1 - rim, std::max(radius - rim / 2, 0.5f)).outline(rim),
+         Paint(p.color("border", art::kGold.darker(0.2f))));
 }
 
 }  // namespace
