@@ -123,6 +123,8 @@ std::unique_ptr<SqliteUserDefault> SqliteUserDefault::open(const std::string& pa
   std::map<std::string, UserDefaultValue> values;
   if (db && !readAll(db.get(), values)) db.reset();
   if (!db) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return nullptr;  // nothing to set aside
     const std::string aside = path + ".corrupt";
     log(LogLevel::Error, "UserDefault: %s is not a usable store; moving it to %s", path.c_str(), aside.c_str());
     if (std::rename(path.c_str(), aside.c_str()) != 0) return nullptr;

@@ -117,6 +117,7 @@ TEST_F(SqliteUserDefaultTest, ACorruptFileIsMovedAsideAndAFreshStoreOpens) {
   EXPECT_TRUE(store->flush());
   EXPECT_TRUE(std::filesystem::exists(path_ + ".corrupt"));
   EXPECT_EQ(open()->getIntegerForKey("anything"), 1);
+  EXPECT_FALSE(SqliteUserDefault::open(dir_.file("missing/settings.db")));
 }
 
 TEST(MemoryUserDefault, AFailedFlushKeepsTheChangesForTheNextOne) {
