@@ -19,6 +19,13 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
   // WAL with NORMAL sync: a commit is durable against a crash of the process, and the log is
   // synced at checkpoints, which keeps a sync request to a few microseconds of I/O.
   if (!database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) return nullptr;
+  if (path != ":memory:") {
+    auto checkpointer = std::make_unique<WalCheckpointer>(path);
+    // Without the background thread the connection keeps checkpointing by itself.
+    if (checkpointer->running() && database->exec("PRAGMA wal_autocheckpoint=0;")) {
+      database->checkpointer_ = std::move(checkpointer);
+    }
+  }
   return database;
 }
 

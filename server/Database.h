@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Statement.h"
+#include "server/WalCheckpointer.h"
 
 #include <memory>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace quorvin::server {
 // takes the lock for a whole request, so a request's reads and writes are one atomic unit.
 class Database {
  public:
-  // Opens (creating if needed) the file; ":memory:" gives a private in-memory database.
+  // Opens (creating if needed) the file; ":memory:" gives a private in-memory database. A file
+  // database is checkpointed in the background (WalCheckpointer).
   static std::unique_ptr<Database> open(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
@@ -48,6 +50,7 @@ class Database {
 
   sqlite3* db_;
   std::mutex mutex_;
+  std::unique_ptr<WalCheckpointer> checkpointer_;  // stopped before the connection closes
 };
 
 }  // namespace quorvin::server
