@@ -10,8 +10,6 @@
 namespace assetgen::painters {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
 float W(const Canvas& c) {
   return float(c.width());
 }
