@@ -90,7 +90,8 @@ bool SandboxSettings::parseJson(std::string_view text) {
   if (document.HasParseError() || !document.IsObject()) return false;
   // Applied to a copy, so that a file with one bad setting changes nothing.
   SandboxSettings updated = *this;
-  for (const auto& member : document.GetObject()) {
+  const rapidjson::Document& settings = document;  // const iterators compare cleanly under clang
+  for (const auto& member : settings.GetObject()) {
     const std::string_view key(member.name.GetString(), member.name.GetStringLength());
     bool accepted = false;
     if (member.value.IsString()) {
