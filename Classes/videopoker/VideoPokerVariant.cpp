@@ -1,12 +1,30 @@
 #include "videopoker/VideoPokerVariant.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
+// RapidJSON 1.1 offsets the null pointer of an empty internal stack before its first allocation,
+// which clang's -fsanitize=pointer-overflow reports; its own functions are left unchecked for that
+// (the standard headers it includes come first, so that the attribute reaches RapidJSON's alone).
+#include <cassert>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iosfwd>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #include "com/quorvinlabs/messages.pb.h"
 #include "engine/base/Log.h"
@@ -29,7 +47,7 @@ class MemberReader {
   template <typename Integer>
   void readArray(const char* key, bool required, int64_t lo, int64_t hi, std::vector<Integer>& values) {
     if (failed()) return;
-    const auto member = variant_.FindMember(key);
+    auto member = variant_.FindMember(key);
     if (member == variant_.MemberEnd()) {
       if (required) fail("\"%s\" is missing", key);
       return;
@@ -50,7 +68,7 @@ class MemberReader {
 
   void readInteger(const char* key, int lo, int hi, int& value) {
     if (failed()) return;
-    const auto member = variant_.FindMember(key);
+    auto member = variant_.FindMember(key);
     if (member == variant_.MemberEnd()) return;
     if (!member->value.IsInt() || member->value.GetInt() < lo || member->value.GetInt() > hi) {
       return fail("\"%s\" is not an integer from %d to %d", key, lo, hi);
@@ -130,10 +148,11 @@ std::optional<VideoPokerVariant> VideoPokerVariant::parse(std::string_view text,
     return refuse(std::string("the file is not JSON (") + rapidjson::GetParseError_En(document.GetParseError()) +
                   " at offset " + std::to_string(document.GetErrorOffset()) + ")");
   }
-  if (!document.IsObject()) return refuse("the file is not a JSON object");
+  const rapidjson::Value& root = document;
+  if (!root.IsObject()) return refuse("the file is not a JSON object");
   const rapidjson::Value key(rapidjson::StringRef(name.data(), static_cast<rapidjson::SizeType>(name.size())));
-  const auto member = document.FindMember(key);
-  if (member == document.MemberEnd()) return refuse("the file does not hold it");
+  auto member = root.FindMember(key);
+  if (member == root.MemberEnd()) return refuse("the file does not hold it");
   if (!member->value.IsObject()) return refuse("it is not a JSON object");
 
   VideoPokerVariant variant;
