@@ -290,10 +290,13 @@ bool FileUtils::removeFile(const std::string& path) const {
 }
 
 bool FileUtils::removeDirectory(const std::string& path) const {
+  // A link to a directory is not followed: only what is below `path` itself goes. A trailing '/'
+  // would make the system follow a link, so it is dropped first.
+  std::string directory = path;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   std::error_code error;
-  // A link to a directory is not followed: only what is below `path` itself goes.
-  if (!fs::is_directory(fs::symlink_status(path, error))) return false;
-  fs::remove_all(path, error);
+  if (!fs::is_directory(fs::symlink_status(directory, error))) return false;
+  fs::remove_all(directory, error);
   if (error) {
     log(LogLevel::Error, "FileUtils: cannot remove the directory \"%s\": %s", path.c_str(), error.message().c_str());
     return false;

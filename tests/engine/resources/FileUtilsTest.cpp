@@ -164,7 +164,10 @@ TEST_F(FileUtilsTest, DirectoriesAreCreatedWithParentsAndRemovedRecursively) {
   writable_.write("outside/keep.txt", "k");
   ASSERT_TRUE(files_.createDirectory(base + "Zips"));
   std::filesystem::create_directory_symlink(base + "outside", base + "Zips/link");
-  EXPECT_TRUE(files_.removeDirectory(base + "Zips"));
+  EXPECT_FALSE(files_.removeDirectory(base + "Zips/link/"));
+  EXPECT_TRUE(std::filesystem::exists(base + "outside/keep.txt"));
+  EXPECT_TRUE(files_.removeDirectory(base + "Zips/"));
+  EXPECT_FALSE(std::filesystem::exists(base + "Zips"));
   EXPECT_TRUE(std::filesystem::exists(base + "outside/keep.txt"));
 
   LogCapture log;
