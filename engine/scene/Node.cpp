@@ -145,6 +145,13 @@ void Node::setVisible(bool visible) {
   visible_ = visible;
 }
 
+bool Node::isVisibleInHierarchy() const {
+  for (const Node* node = this; node; node = node->parent_) {
+    if (!node->visible_) return false;
+  }
+  return true;
+}
+
 void Node::setOpacity(uint8_t opacity) {
   realOpacity_ = opacity;
   updateCascadeOpacity();

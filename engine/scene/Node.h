@@ -88,6 +88,8 @@ class Node : public Ref {
   // Appearance.
   virtual void setVisible(bool visible);
   bool isVisible() const { return visible_; }
+  // This node and all its ancestors visible: what widgets ask before they take a touch.
+  bool isVisibleInHierarchy() const;
   virtual void setOpacity(uint8_t opacity);
   uint8_t getOpacity() const { return realOpacity_; }
   uint8_t getDisplayedOpacity() const { return displayedOpacity_; }

@@ -362,6 +362,24 @@ TEST_F(ActionsTest, TaggedActionsAreFoundAndStoppedByTag) {
   EXPECT_NEAR(node->getRotation(), 5, 1e-3);
 }
 
+TEST_F(ActionsTest, ManyNodesStoppedBetweenFramesLeaveTheOthersRunningAndCanRunAgain) {
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 100; ++i) {
+    nodes.push_back(addNode());
+    nodes.back()->runAction(MoveBy::create(1, Vec2(100, 0)));
+  }
+  run(0.5);
+  for (int i = 0; i < 100; i += 2) nodes[i]->stopAllActions();  // even ones stop at 50
+  nodes[0]->runAction(MoveBy::create(0.5f, Vec2(0, 10)));
+  run(0.5);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_NEAR(nodes[i]->getPositionX(), i % 2 ? 100 : 50, 1e-3) << i;
+    EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), 0u) << i;
+  }
+  EXPECT_NEAR(nodes[0]->getPositionY(), 10, 1e-3);
+  EXPECT_EQ(headless.director()->getActionManager()->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionsTest, CompositesOfNothingOrOfFailedActionsAreSafe) {
   Node* node = addNode();
   EXPECT_EQ(Repeat::create(nullptr, 3), nullptr);

@@ -186,6 +186,24 @@ TEST_F(SchedulerTest, ANodeMayRemoveAndDestroyItselfFromItsOwnTimer) {
   EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST_F(SchedulerTest, ManyTimersUnscheduledBetweenFramesLeaveTheRestFiringAndCanBeScheduledAgain) {
+  std::vector<Node*> nodes;
+  std::vector<int> calls(100, 0);
+  for (int i = 0; i < 100; ++i) {
+    nodes.push_back(Node::create());
+    scene->addChild(nodes.back());
+    nodes.back()->schedule([&calls, i](float) { ++calls[i]; }, 0.5f, "tick");
+  }
+  run(0.5);
+  for (int i = 0; i < 100; i += 2) nodes[i]->unscheduleAllCallbacks();
+  nodes[0]->schedule([&calls](float) { calls[0] += 10; }, 0.5f, "tick");
+  run(0.5);
+  for (int i = 1; i < 100; ++i) EXPECT_EQ(calls[i], i % 2 ? 2 : 1) << i;
+  EXPECT_EQ(calls[0], 11);
+  EXPECT_FALSE(nodes[2]->isScheduled("tick"));
+  EXPECT_EQ(Director::getInstance()->getScheduler()->timerCount(), 51u);
+}
+
 class UpdatingNode : public Node {
  public:
   UpdatingNode(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}

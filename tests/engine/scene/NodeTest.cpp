@@ -148,9 +148,16 @@ TEST_F(NodeTest, ChildrenAreFoundByTagAndNameAndDrawnByZOrderWithTiesInInsertion
   EXPECT_EQ(log, (Log{"d", "b", "e", "c", "a", "f"}));
 
   log.clear();
-  scene->getChildByName("d-c")->setVisible(false);
+  Node* hidden = scene->getChildByName("d-c");
+  hidden->setVisible(false);
   headless.step();
   EXPECT_EQ(log, (Log{"d", "e", "c", "a", "f"}));
+
+  Node* inside = Node::create();
+  hidden->addChild(inside);
+  EXPECT_TRUE(inside->isVisible());
+  EXPECT_FALSE(inside->isVisibleInHierarchy());
+  EXPECT_TRUE(f->isVisibleInHierarchy());
 }
 
 class LifecycleNode : public Node {
