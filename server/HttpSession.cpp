@@ -64,7 +64,11 @@ void HttpSession::respond(const http::request<http::string_body>& request) {
   Reply reply = handler_.handle(info);
 
   std::string method(request.method_string());
+  // Outside bytes go into the log line only as printable text.
   std::string path(info.path.substr(0, 200));
+  for (char& c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+  }
   auto finishLog = [&](unsigned status, uint64_t bytes) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     // The path only: queries and bodies carry tokens, secrets and push tokens.
