@@ -3,7 +3,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -106,14 +105,10 @@ bool SystemFont::getGlyph(uint32_t codePoint, GlyphInfo& glyph) const {
   const FT_GlyphSlot slot = face->glyph;
   GlyphInfo info;
   info.advance = std::round(fromFixed(slot->advance.x));
-  GlyphBitmap bitmap;
-  if (copyBitmap(slot, bitmap)) {
-    info.xOffset = static_cast<float>(bitmap.left);
-    info.yOffset = ascender_ - static_cast<float>(bitmap.top);
-    info.width = static_cast<float>(bitmap.width);
-    info.height = static_cast<float>(bitmap.height);
-    if (bitmap.width > 0 && bitmap.height > 0) placeInAtlas(bitmap, info);
-  }
+  info.xOffset = static_cast<float>(slot->bitmap_left);
+  info.yOffset = ascender_ - static_cast<float>(slot->bitmap_top);
+  info.width = static_cast<float>(slot->bitmap.width);
+  info.height = static_cast<float>(slot->bitmap.rows);
   glyphs_.emplace(codePoint, info);
   glyph = info;
   return true;
@@ -135,48 +130,7 @@ bool SystemFont::renderGlyph(uint32_t codePoint, GlyphBitmap& bitmap) const {
   FT_Face face = face_->handle;
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
   if (index == 0 || FT_Load_Glyph(face, index, kLoadFlags | FT_LOAD_RENDER) != 0) return false;
-  return copyBitmap(face->glyph, bitmap);
-}
-
-bool SystemFont::placeInAtlas(const GlyphBitmap& bitmap, GlyphInfo& glyph) const {
-  if (bitmap.width + 2 > kAtlasWidth) return false;
-  if (shelfX_ + bitmap.width + 1 > kAtlasWidth) {
-    shelfX_ = 1;
-    shelfY_ += shelfHeight_ + 1;
-    shelfHeight_ = 0;
-  }
-  const int bottom = shelfY_ + bitmap.height + 1;
-  int height = atlas_ ? atlas_->getPixelsHigh() : 0;
-  if (bottom > height) {
-    int grown = std::max(height, kAtlasWidth);
-    while (grown < bottom) grown *= 2;
-    if (grown > kMaxAtlasHeight) {
-      log(LogLevel::Error, "SystemFont: the glyph atlas of size %g is full", static_cast<double>(size_));
-      return false;
-    }
-    // Rows already drawn keep their place; the new rows start clear.
-    std::vector<uint8_t> pixels(static_cast<size_t>(kAtlasWidth) * grown * 4, 0);
-    if (atlas_) std::copy(atlas_->getPixels().begin(), atlas_->getPixels().end(), pixels.begin());
-    if (atlas_) {
-      atlas_->updatePixels(kAtlasWidth, grown, std::move(pixels), true);
-    } else {
-      atlas_ = Texture2D::createWithPixels(kAtlasWidth, grown, std::move(pixels), true);
-    }
-    height = grown;
-  }
-  std::vector<uint8_t> rgba(bitmap.coverage.size() * 4);
-  for (size_t i = 0; i < bitmap.coverage.size(); ++i) std::fill_n(&rgba[i * 4], 4, bitmap.coverage[i]);
-  atlas_->updateSubPixels(shelfX_, shelfY_, bitmap.width, bitmap.height, rgba.data());
-  glyph.page = 0;
-  glyph.textureX = shelfX_;
-  glyph.textureY = shelfY_;
-  shelfX_ += bitmap.width + 1;
-  shelfHeight_ = std::max(shelfHeight_, bitmap.height);
-  return true;
-}
-
-bool SystemFont::copyBitmap(const FT_GlyphSlotRec_* slot, GlyphBitmap& bitmap) {
-  bitmap = GlyphBitmap();
+  const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& source = slot->bitmap;
   if (source.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
   bitmap.width = static_cast<int>(source.width);

@@ -6,22 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/RefPtr.h"
 #include "engine/resources/Font.h"
-#include "engine/resources/Texture2D.h"
-
-struct FT_GlyphSlotRec_;
 
 namespace engine {
 
 // A system font by name and size, drawn by FreeType from the typefaces we ship. Sizes are the
 // em height in design units. Metrics are whole units (advances are rounded to the pixel grid),
-// so the same text measures the same headless and drawn.
-//
-// Each glyph asked for is also drawn into the font's atlas, a texture of white glyphs whose alpha
-// is their coverage (premultiplied), so GlyphInfo gives page 0 and the glyph's place in it as for
-// a bitmap font. The atlas grows in height as it fills (places already given stay valid; its
-// pixel version changes). Main thread.
+// so the same text measures the same headless and drawn. Main thread.
 class SystemFont : public Font {
  public:
   // 8-bit coverage of one glyph, top row first, for the glyph atlas; left and top are the
@@ -50,11 +41,6 @@ class SystemFont : public Font {
   float getAscender() const { return ascender_; }
   float getDescender() const { return descender_; }  // negative: below the baseline
   bool renderGlyph(uint32_t codePoint, GlyphBitmap& bitmap) const;
-  // Null until a glyph with pixels was asked for.
-  Texture2D* getAtlasTexture() const { return atlas_.get(); }
-
-  static constexpr int kAtlasWidth = 256;
-  static constexpr int kMaxAtlasHeight = 2048;
 
   ~SystemFont() override;
 
@@ -68,16 +54,8 @@ class SystemFont : public Font {
   float ascender_ = 0;
   float descender_ = 0;
   bool hasKerning_ = false;
-  static bool copyBitmap(const FT_GlyphSlotRec_* slot, GlyphBitmap& bitmap);
-  bool placeInAtlas(const GlyphBitmap& bitmap, GlyphInfo& glyph) const;
-
   mutable std::unordered_map<uint32_t, GlyphInfo> glyphs_;  // metrics asked before
   mutable std::unordered_map<uint32_t, bool> missing_;
-  // The atlas is filled shelf by shelf, left to right, with a pixel of space around each glyph.
-  mutable RefPtr<Texture2D> atlas_;
-  mutable int shelfX_ = 1;
-  mutable int shelfY_ = 1;
-  mutable int shelfHeight_ = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/resources/Texture2D.h"
 
-#include <algorithm>
-
 #include "engine/base/Log.h"
 #include "engine/resources/Image.h"
 
@@ -37,19 +35,6 @@ bool Texture2D::updatePixels(int width, int height, std::vector<uint8_t> pixels,
   width_ = width;
   height_ = height;
   premultipliedAlpha_ = premultipliedAlpha;
-  ++version_;
-  return true;
-}
-
-bool Texture2D::updateSubPixels(int x, int y, int width, int height, const uint8_t* pixels) {
-  if (x < 0 || y < 0 || width < 0 || height < 0 || width > width_ - x || height > height_ - y) {
-    log(LogLevel::Error, "Texture2D: %d x %d at (%d, %d) is outside %d x %d", width, height, x, y, width_, height_);
-    return false;
-  }
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
-  for (int row = 0; row < height; ++row) {
-    std::copy_n(pixels + row * rowBytes, rowBytes, pixels_.data() + (static_cast<size_t>(y + row) * width_ + x) * 4);
-  }
   ++version_;
   return true;
 }

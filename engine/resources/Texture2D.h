@@ -32,9 +32,6 @@ class Texture2D : public Ref {
 
   // Replaces the pixels of the whole texture (a font atlas that grew, for example).
   bool updatePixels(int width, int height, std::vector<uint8_t> pixels, bool premultipliedAlpha);
-  // Writes `width` × `height` RGBA8 pixels with their top-left corner at (x, y); false when the
-  // rectangle does not lie inside the texture.
-  bool updateSubPixels(int x, int y, int width, int height, const uint8_t* pixels);
   uint64_t getPixelsVersion() const { return version_; }
 
  private:

@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ResourceTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/resources/SystemFontCache.h"
 #include "engine/resources/TextLayout.h"
 
 namespace engine {
 namespace {
-
-using testing::LogCapture;
 
 TEST(SystemFontTest, NamesMapToTheShippedTypefaces) {
   EXPECT_EQ(SystemFont::fontFileForName("Helvetica-Bold"), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -81,84 +78,6 @@ TEST(SystemFontTest, AMissingTypefaceOrBadSizeGivesNull) {
   ASSERT_NE(font, nullptr);
   GlyphInfo glyph;
   EXPECT_FALSE(font->getGlyph(0x1f0a1, glyph));  // no playing-card glyphs in Liberation Sans
-}
-
-// The glyph's pixels in the atlas: white, with the coverage as alpha.
-void expectInAtlas(const SystemFont& font, uint32_t codePoint, const GlyphInfo& glyph) {
-  SystemFont::GlyphBitmap bitmap;
-  ASSERT_TRUE(font.renderGlyph(codePoint, bitmap));
-  const Texture2D* atlas = font.getAtlasTexture();
-  ASSERT_NE(atlas, nullptr);
-  ASSERT_EQ(glyph.page, 0);
-  ASSERT_LE(glyph.textureX + bitmap.width, atlas->getPixelsWide());
-  ASSERT_LE(glyph.textureY + bitmap.height, atlas->getPixelsHigh());
-  for (int y = 0; y < bitmap.height; ++y) {
-    for (int x = 0; x < bitmap.width; ++x) {
-      const uint8_t coverage = bitmap.coverage[static_cast<size_t>(y) * bitmap.width + x];
-      const size_t at = (static_cast<size_t>(glyph.textureY + y) * atlas->getPixelsWide() + glyph.textureX + x) * 4;
-      ASSERT_EQ(atlas->getPixels()[at + 3], coverage) << codePoint << " at " << x << "," << y;
-      ASSERT_EQ(atlas->getPixels()[at], coverage);
-    }
-  }
-}
-
-TEST(SystemFontAtlasTest, GlyphsAreDrawnWhereTheirPlacesSayAndStayThereAsTheAtlasGrows) {
-  AutoreleasePool pool;
-  SystemFont* font = SystemFont::create("Cooper Black", 48);
-  ASSERT_NE(font, nullptr);
-  EXPECT_EQ(font->getAtlasTexture(), nullptr);
-  GlyphInfo space;
-  ASSERT_TRUE(font->getGlyph(' ', space));
-  EXPECT_EQ(font->getAtlasTexture(), nullptr);  // nothing to draw yet
-
-  GlyphInfo first;
-  ASSERT_TRUE(font->getGlyph('A', first));
-  expectInAtlas(*font, 'A', first);
-  const int firstHeight = font->getAtlasTexture()->getPixelsHigh();
-  const uint64_t firstVersion = font->getAtlasTexture()->getPixelsVersion();
-
-  std::vector<std::pair<uint32_t, GlyphInfo>> glyphs;
-  for (uint32_t c = 0x21; c <= 0xff; ++c) {
-    GlyphInfo glyph;
-    if (c >= 0x7f && c < 0xa1) continue;
-    ASSERT_TRUE(font->getGlyph(c, glyph)) << c;
-    glyphs.emplace_back(c, glyph);
-  }
-  EXPECT_GT(font->getAtlasTexture()->getPixelsHigh(), firstHeight);
-  EXPECT_GT(font->getAtlasTexture()->getPixelsVersion(), firstVersion);
-  expectInAtlas(*font, 'A', first);  // drawn before the atlas grew
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    const auto& [codePoint, glyph] = glyphs[i];
-    expectInAtlas(*font, codePoint, glyph);
-    const Rect place(glyph.textureX, glyph.textureY, glyph.width, glyph.height);
-    for (size_t j = 0; j < i; ++j) {
-      const GlyphInfo& other = glyphs[j].second;
-      const Rect otherPlace(other.textureX, other.textureY, other.width, other.height);
-      const bool apart = place.getMaxX() <= otherPlace.getMinX() || otherPlace.getMaxX() <= place.getMinX() ||
-                         place.getMaxY() <= otherPlace.getMinY() || otherPlace.getMaxY() <= place.getMinY();
-      ASSERT_TRUE(apart || glyph.width == 0 || other.width == 0) << codePoint << " overlaps " << glyphs[j].first;
-    }
-  }
-
-  // Layout hands the same places out.
-  const TextLayoutResult result = TextLayout::layout(*font, "A");
-  ASSERT_EQ(result.glyphs.size(), 1u);
-  EXPECT_EQ(result.glyphs[0].textureX, first.textureX);
-  EXPECT_EQ(result.glyphs[0].textureY, first.textureY);
-  EXPECT_EQ(result.glyphs[0].page, 0);
-}
-
-TEST(SystemFontAtlasTest, AFullAtlasStillMeasuresGlyphs) {
-  AutoreleasePool pool;
-  SystemFont* font = SystemFont::create("Helvetica-Bold", 200);
-  ASSERT_NE(font, nullptr);
-  LogCapture log;
-  GlyphInfo last;
-  for (uint32_t c = 'A'; c <= 'Z'; ++c) ASSERT_TRUE(font->getGlyph(c, last));
-  EXPECT_TRUE(log.contains("is full"));
-  EXPECT_EQ(last.page, -1);
-  EXPECT_GT(last.advance, 100);
-  EXPECT_EQ(font->getAtlasTexture()->getPixelsHigh(), SystemFont::kMaxAtlasHeight);
 }
 
 }  // namespace
