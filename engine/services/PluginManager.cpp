@@ -1,6 +1,8 @@
 #include "engine/services/PluginManager.h"
 
 #include "engine/base/Log.h"
+#include "engine/services/SandboxSocialAccount.h"
+#include "engine/services/SandboxStore.h"
 
 namespace engine {
 namespace {
@@ -22,6 +24,13 @@ Plugin* load(const std::string& name, const Factories& factories, Loaded& loaded
 }
 
 }  // namespace
+
+void PluginManager::registerSandboxPlugins(MainThreadQueue& queue, const SandboxSettings& settings) {
+  registerPurchasePlugin(kPurchasePluginName,
+                         [&queue, settings] { return std::make_unique<SandboxStore>(queue, settings); });
+  registerSocialPlugin(kSocialPluginName,
+                       [&queue, settings] { return std::make_unique<SandboxSocialAccount>(queue, settings); });
+}
 
 void PluginManager::registerPurchasePlugin(const std::string& name, PurchaseFactory factory) {
   purchaseFactories_[name] = std::move(factory);

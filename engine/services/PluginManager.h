@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/MainThreadQueue.h"
 #include "engine/services/PurchasePlugin.h"
+#include "engine/services/SandboxSettings.h"
 #include "engine/services/SocialPlugin.h"
 
 namespace engine {
@@ -16,6 +18,13 @@ class PluginManager {
  public:
   using PurchaseFactory = std::function<std::unique_ptr<PurchasePlugin>()>;
   using SocialFactory = std::function<std::unique_ptr<SocialPlugin>()>;
+
+  static constexpr const char* kPurchasePluginName = "IAPGooglePlay";
+  static constexpr const char* kSocialPluginName = "SocialLogin";
+
+  // The desktop's plugins under those names: the sandbox store and the sandbox social account,
+  // answering through the queue as the settings choose.
+  void registerSandboxPlugins(MainThreadQueue& queue, const SandboxSettings& settings);
 
   void registerPurchasePlugin(const std::string& name, PurchaseFactory factory);
   void registerSocialPlugin(const std::string& name, SocialFactory factory);

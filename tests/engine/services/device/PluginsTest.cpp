@@ -52,6 +52,21 @@ TEST(PluginManager, LoadsRegisteredPluginsByNameOnce) {
   EXPECT_EQ(plugins.loadSocialPlugin("IAPGooglePlay"), nullptr);
 }
 
+TEST(PluginManager, OffersTheSandboxPluginsOnTheDesktop) {
+  MainThreadQueue queue;
+  PluginManager plugins;
+  SandboxSettings settings;
+  settings.login = SandboxOutcome::Cancelled;
+  plugins.registerSandboxPlugins(queue, settings);
+  EXPECT_NE(dynamic_cast<SandboxStore*>(plugins.loadPlugin("IAPGooglePlay")), nullptr);
+  SocialPlugin* social = plugins.loadSocialPlugin(PluginManager::kSocialPluginName);
+  ASSERT_NE(social, nullptr);
+  int code = -1;
+  social->login([&](int c) { code = c; });
+  queue.runPending();
+  EXPECT_EQ(code, kSocialCancelled) << "the settings reach the plugins";
+}
+
 class SandboxStoreTest : public ::testing::Test {
  protected:
   SandboxStoreTest() : store_(queue_, SandboxSettings{}) {
