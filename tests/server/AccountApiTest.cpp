@@ -2,7 +2,7 @@
 
 #include <fstream>
 #include <random>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -18,9 +18,11 @@ TEST_F(AccountApiTest, GuestLoginIssuesAnAccountWithAStrongSecretKeptOnlyHashed)
   auto json = parseJson(answer.body);
   ASSERT_TRUE(json.IsObject());
   std::string secret = json["secret"].GetString();
-  EXPECT_TRUE(std::regex_match(secret, std::regex("[0-9a-f]{64}"))) << secret;
+  EXPECT_TRUE(isLowerHex(secret, 64)) << secret;
   EXPECT_EQ(std::string(json["name"].GetString()), "Guest");
-  EXPECT_TRUE(std::regex_match(std::string(json["avatar"].GetString()), std::regex("guy_([1-9]|1[0-2])\\.jpg")));
+  std::set<std::string> faces;
+  for (int i = 1; i <= 12; ++i) faces.insert("guy_" + std::to_string(i) + ".jpg");
+  EXPECT_TRUE(faces.count(json["avatar"].GetString())) << json["avatar"].GetString();
   const auto& money = json["money"];
   EXPECT_EQ(money["coins"].GetInt64(), 10000);
   EXPECT_EQ(money["diamonds"].GetInt64(), 0);

@@ -68,6 +68,14 @@ rapidjson::Document parseJson(const std::string& text) {
   return document;
 }
 
+bool isLowerHex(const std::string& text, size_t length) {
+  if (text.size() != length) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 TempDir::TempDir() {
   std::random_device random;
   path_ = std::filesystem::temp_directory_path() / ("quorvin-server-test-" + std::to_string(random()));

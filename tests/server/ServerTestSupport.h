@@ -28,6 +28,9 @@ std::string rawExchange(uint16_t port, const std::string& bytes);
 
 rapidjson::Document parseJson(const std::string& text);
 
+// `length` lower-case hexadecimal digits.
+bool isLowerHex(const std::string& text, size_t length);
+
 // A fresh directory under the system's temporary folder, removed at the end.
 class TempDir {
  public:

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <fstream>
-#include <regex>
 
 namespace quorvin::server::test {
 namespace {
@@ -81,7 +80,7 @@ TEST_F(ServicesTest, PushSubscriptionIssuesADeviceIdOnceAndKeepsTheLatestToken) 
   auto first = get("/push/subscribe?appId=com.quorvinlabs.slots&device=&token=tok1&debug=0");
   ASSERT_EQ(first.status, 200);
   std::string device = parseJson(first.body)["device"].GetString();
-  EXPECT_TRUE(std::regex_match(device, std::regex("[0-9a-f]{32}")));
+  EXPECT_TRUE(isLowerHex(device, 32)) << device;
   auto again = get("/push/subscribe?appId=com.quorvinlabs.slots&device=" + device + "&token=tok2&debug=0");
   EXPECT_EQ(std::string(parseJson(again.body)["device"].GetString()), device);
   auto unknown = get("/push/subscribe?appId=com.quorvinlabs.slots&device=madeup&token=tok3&debug=1");
