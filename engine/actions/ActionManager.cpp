@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -33,6 +34,10 @@ ActionManager::Entry* ActionManager::findEntry(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
+  if (action->getTarget()) {
+    log(LogLevel::Error, "ActionManager: the action is already running; not added again");
+    return;
+  }
   Entry* entry = findEntry(target);
   if (!entry) {
     entry = new Entry();

@@ -17,6 +17,15 @@ size_t MainThreadQueue::runPending() {
   return running.size();
 }
 
+size_t MainThreadQueue::discardPending() {
+  std::vector<Task> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(tasks_);
+  }
+  return dropped.size();
+}
+
 size_t MainThreadQueue::pendingCount() const {
   std::lock_guard lock(mutex_);
   return tasks_.size();

@@ -16,6 +16,8 @@ class MainThreadQueue {
   void post(Task task);
   size_t runPending();  // main thread only; returns how many tasks ran
   size_t pendingCount() const;
+  // Drops the tasks not yet run (a reset for tests); returns how many were dropped.
+  size_t discardPending();
 
  private:
   mutable std::mutex mutex_;

@@ -23,14 +23,13 @@ Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
       eventDispatcher_(std::make_unique<EventDispatcher>()),
-      queue_(std::make_unique<MainThreadQueue>()),
       frameClock_(std::make_unique<SteadyFrameClock>()),
       wallClock_(std::make_unique<SystemWallClock>()) {}
 
 Director::~Director() = default;
 
 void Director::runWithScene(Scene* scene) {
-  if (!scene) return;
+  if (!scene || resetting_) return;
   if (runningScene_) {
     replaceScene(scene);
     return;
@@ -43,7 +42,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-  if (!scene) return;
+  if (!scene || resetting_) return;
   if (!runningScene_) {
     runWithScene(scene);
     return;
@@ -133,7 +132,7 @@ void Director::runFrame(float dt) {
     actionManager_->beginFrame();
     scheduler_->beginFrame();
   }
-  queue_->runPending();
+  queue_.runPending();
   if (animating_) {
     deltaTime_ = dt;
     if (nextScene_) changeScene();
@@ -155,6 +154,7 @@ void Director::drawScene() {
 }
 
 void Director::reset() {
+  resetting_ = true;  // exit handlers of the old scene may ask for another: ignored
   nextScene_.reset();
   if (runningScene_) {
     RefPtr<Scene> old = std::move(runningScene_);
@@ -170,7 +170,7 @@ void Director::reset() {
   scheduler_->unscheduleAll();
   eventDispatcher_->removeAllEventListeners();
   eventDispatcher_->setEnabled(true);
-  queue_ = std::make_unique<MainThreadQueue>();
+  queue_.discardPending();
   view_.reset();
   renderer_.reset();
   frameClock_ = std::make_unique<SteadyFrameClock>();
@@ -184,6 +184,7 @@ void Director::reset() {
   nextDeltaTimeZero_ = true;
   displayStats_ = false;
   ended_ = false;
+  resetting_ = false;
 }
 
 }  // namespace engine

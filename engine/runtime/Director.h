@@ -88,10 +88,11 @@ class Director {
   Scheduler* getScheduler() const { return scheduler_.get(); }
   ActionManager* getActionManager() const { return actionManager_.get(); }
   EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
-  MainThreadQueue& getMainThreadQueue() { return *queue_; }
+  MainThreadQueue& getMainThreadQueue() { return queue_; }
 
   // Ends the running scene and drops every timer, action, listener, queued task, the view and the
-  // renderer, and puts back real clocks: the state of a fresh process, for tests.
+  // renderer, and puts back real clocks: the state of a fresh process, for tests. The queue object
+  // stays the same, so services that hold it keep working.
   void reset();
 
  private:
@@ -105,7 +106,7 @@ class Director {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<ActionManager> actionManager_;
   std::unique_ptr<EventDispatcher> eventDispatcher_;
-  std::unique_ptr<MainThreadQueue> queue_;
+  MainThreadQueue queue_;
   std::unique_ptr<FrameClock> frameClock_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<Renderer> renderer_;
@@ -122,6 +123,7 @@ class Director {
   bool nextDeltaTimeZero_ = true;
   bool displayStats_ = false;
   bool ended_ = false;
+  bool resetting_ = false;
 };
 
 }  // namespace engine

@@ -270,7 +270,7 @@ void Scheduler::fire(Timer& timer) {
   const float elapsed = static_cast<float>(timer.elapsed);
   timer.elapsed = 0;
   ++timer.calls;
-  const bool last = timer.repeat != kRepeatForever && timer.calls > timer.repeat;
+  const bool last = timer.repeat < kRepeatForever && timer.calls > timer.repeat;
   // Retire before the call so that the callback sees the timer gone and may schedule the key anew.
   if (last) retire(&timer);
   RefPtr<Ref> keepAlive(timer.owner);

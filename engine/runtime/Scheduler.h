@@ -25,6 +25,7 @@ class Ref;
 class Scheduler {
  public:
   using Callback = std::function<void(float)>;
+  // Any repeat from this value up runs until unscheduled.
   static constexpr unsigned kRepeatForever = UINT_MAX - 1;
   static constexpr int kPrioritySystem = INT_MIN;
 

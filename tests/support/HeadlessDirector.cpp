@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/base/Random.h"
 #include "engine/scene/Scene.h"
 
 namespace engine::testing {
@@ -9,6 +10,7 @@ namespace engine::testing {
 HeadlessDirector::HeadlessDirector(const Size& framePixels) {
   Director* d = director();
   d->reset();
+  seedRandomEngine(kRandomSeed);
   auto frameClock = std::make_unique<ManualFrameClock>();
   frameClock_ = frameClock.get();
   d->setFrameClock(std::move(frameClock));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/base/ManualFrameClock.h"
 #include "engine/base/ManualWallClock.h"
 #include "engine/base/Size.h"
@@ -15,12 +17,14 @@ class Scene;
 namespace engine::testing {
 
 // The Director as a test wants it, for the fixture's lifetime: reset to a fresh state, manual frame
-// and wall clocks, a NullRenderer, and a view of the given pixel size with the game's design
-// resolution (1024 x 768, fixed height). Destroying it resets the Director again.
+// and wall clocks, a NullRenderer, a view of the given pixel size with the game's design resolution
+// (1024 x 768, fixed height) and the shared random engine seeded. Destroying it resets the Director
+// again.
 class HeadlessDirector {
  public:
   static constexpr float kFrame = 1.0f / 60;
   static constexpr double kStartTime = 1700000000.0;  // wall clock at the start, seconds since the epoch
+  static constexpr uint32_t kRandomSeed = 5489;       // the shared random engine starts from this
 
   explicit HeadlessDirector(const Size& framePixels = Size(1024, 768));
   ~HeadlessDirector();

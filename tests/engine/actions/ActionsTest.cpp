@@ -380,6 +380,20 @@ TEST_F(ActionsTest, ManyNodesStoppedBetweenFramesLeaveTheOthersRunningAndCanRunA
   EXPECT_EQ(headless.director()->getActionManager()->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionsTest, AnActionAlreadyRunningIsNotRunAgainOnAnotherNode) {
+  Node* first = addNode();
+  Node* second = addNode();
+  RefPtr<Action> move = MoveBy::create(1, Vec2(100, 0));  // outlives the frames' pool drains
+  first->runAction(move);
+  second->runAction(move);
+  run(1);
+  EXPECT_EQ(first->getPositionX(), 100);
+  EXPECT_EQ(second->getPositionX(), 0);
+  second->runAction(move);  // finished actions may run again
+  run(1);
+  EXPECT_EQ(second->getPositionX(), 100);
+}
+
 TEST_F(ActionsTest, CompositesOfNothingOrOfFailedActionsAreSafe) {
   Node* node = addNode();
   EXPECT_EQ(Repeat::create(nullptr, 3), nullptr);

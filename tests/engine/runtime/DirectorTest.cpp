@@ -191,6 +191,22 @@ TEST_F(DirectorTest, MainThreadQueueRunsOtherThreadsTasksAtTheNextTurnAndTasksPo
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
+TEST_F(DirectorTest, ResetDropsQueuedTasksButKeepsTheQueueThatServicesHold) {
+  MainThreadQueue* queue = &director->getMainThreadQueue();
+  bool ran = false;
+  queue->post([&] { ran = true; });
+  auto* scene = engine::create<RecordingScene>("A", &journal);
+  scene->onEnterHook = [] {};
+  director->runWithScene(scene);
+  director->reset();
+  EXPECT_EQ(&director->getMainThreadQueue(), queue);
+  EXPECT_EQ(queue->pendingCount(), 0u);
+  EXPECT_EQ(director->getRunningScene(), nullptr);
+  EXPECT_EQ(journal, (Journal{"A enter, running A", "A exit, running none", "A cleanup"}));
+  director->stepFrame(0.1f);
+  EXPECT_FALSE(ran);
+}
+
 TEST_F(DirectorTest, NowIsTheWallClockInSecondsSinceTheEpoch) {
   EXPECT_DOUBLE_EQ(director->now(), testing::HeadlessDirector::kStartTime);
   headless.wallClock().set(1800000000.5);
