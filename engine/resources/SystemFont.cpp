@@ -99,7 +99,7 @@ bool SystemFont::getGlyph(uint32_t codePoint, GlyphInfo& glyph) const {
   const FT_UInt index = FT_Get_Char_Index(face, codePoint);
   // The metrics are those of the rendered bitmap, so that layout and atlas agree to the pixel.
   if (index == 0 || FT_Load_Glyph(face, index, kLoadFlags | FT_LOAD_RENDER) != 0) {
-    missing_.emplace(codePoint, true);
+    missing_.insert(codePoint);
     return false;
   }
   const FT_GlyphSlot slot = face->glyph;

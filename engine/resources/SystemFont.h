@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/resources/Font.h"
@@ -29,7 +30,7 @@ class SystemFont : public Font {
   // own; every other name is DejaVu Sans.
   static std::string fontFileForName(const std::string& name);
 
-  // Autoreleased; null (logged) when the typeface does not open or the size is not positive.
+  // Autoreleased; null (logged) when the typeface does not open or the size is outside (0, 512].
   static SystemFont* create(const std::string& name, float size);
   static SystemFont* createWithFile(const std::string& fontFile, float size);
 
@@ -55,7 +56,7 @@ class SystemFont : public Font {
   float descender_ = 0;
   bool hasKerning_ = false;
   mutable std::unordered_map<uint32_t, GlyphInfo> glyphs_;  // metrics asked before
-  mutable std::unordered_map<uint32_t, bool> missing_;
+  mutable std::unordered_set<uint32_t> missing_;
 };
 
 }  // namespace engine
