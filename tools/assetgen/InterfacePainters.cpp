@@ -250,7 +250,7 @@ void progressRing(Canvas& c, const Params& p) {
 
 void largeLogo(Canvas& c, const Params& p) {
   const float w = W(c), h = H(c);
-  c.fillSoft(Shape::ellipse(w / 2, h / 2, w * 0.45f, h * 0.42f), Paint(Color::rgb(255, 210, 80)), 30, 0.35f);
+  c.fillSoft(Shape::ellipse(w / 2, h / 2, w * 0.45f, h * 0.42f), Paint(Color::rgb(255, 210, 80)), 30, 0.18f);
   for (int i = 0; i < 3; ++i) {
     const float x = w * (0.3f + 0.2f * i);
     art::chip(c, x, h * 0.28f, h * 0.17f, i == 1 ? Color::rgb(200, 30, 40) : Color::rgb(30, 90, 200));

@@ -227,8 +227,11 @@ void plaque(Canvas& c, const Params& p) {
   const Color base = p.color("color", Color::rgb(10, 16, 40));
   const float radius = p.number("radius", std::min(W(c), H(c)) * 0.3f), rim = p.number("rim", 2.5f);
   const Shape outer = Shape::roundedRect(0.5f, 0.5f, W(c) - 1, H(c) - 1, radius);
-  c.fill(outer.grow(-rim * 0.5f), Paint::vertical(0, H(c), base.lighter(0.1f).withAlpha(base.a), base.darker(0.2f).withAlpha(base.a)));
-  c.fill(Shape::roundedRect(0.5f + rim / 2, 0.5f + rim / 2, W(c) - 1 - rim, H(c) - 1 - rim, std::max(radius - rim / 2, 0.5f)).outline(rim),
+  c.fill(outer.grow(-rim * 0.5f),
+         Paint::vertical(0, H(c), base.lighter(0.1f).withAlpha(base.a), base.darker(0.2f).withAlpha(base.a)));
+  c.fill(Shape::roundedRect(0.5f + rim / 2, 0.5f + rim / 2, W(c) - 1 - rim, H(c) - 1 - rim,
+                            std::max(radius - rim / 2, 0.5f))
+             .outline(rim),
          Paint(p.color("border", art::kGold.darker(0.2f))));
 }
 
