@@ -16,9 +16,8 @@ using com::quorvinlabs::VideoPokerGameType;
 using T = VideoPokerHandType;
 
 VideoPokerVariant variantOfTheFile(VideoPokerGameType type) {
-  auto variant = VideoPokerVariant::parse(videopoker_test::readAsset(VideoPokerVariant::kFileName), type);
-  EXPECT_TRUE(variant.has_value()) << VideoPokerVariant::nameOf(type);
-  return *variant;
+  // value() fails the test, rather than reading an empty optional, when the variant does not load.
+  return VideoPokerVariant::parse(videopoker_test::readAsset(VideoPokerVariant::kFileName), type).value();
 }
 
 // How many of the 2,598,960 five-card hands of the variant's deck each hand type pays.
