@@ -19,9 +19,9 @@ std::optional<std::string> decode(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c == '%') {
+    // "+" stays "+": the game encodes every blank as %20, and the values it sends unencoded (the
+    // push token, the device id) may hold a literal plus.
+    if (c == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
       int high = hexValue(text[i + 1]);
       int low = hexValue(text[i + 2]);

@@ -9,7 +9,7 @@
 
 namespace quorvin::server {
 
-// The fields of an application/x-www-form-urlencoded body or a query string, decoded, in order.
+// The fields of a form body or a query string, percent-decoded, in order ("+" is kept as it is).
 // Lookups say why a field cannot be used, so handlers answer with a precise 400.
 class FormFields {
  public:

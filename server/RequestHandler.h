@@ -37,6 +37,7 @@ class RequestHandler {
   Reply handle(const RequestInfo& request);
 
   AccountStore& accounts() { return accounts_; }
+  DeviceRegistry& devices() { return devices_; }
 
  private:
   Reply guestLogin(const FormFields& form);

@@ -56,7 +56,7 @@ TEST(FormFieldsTest, DecodesTheGamesEncodingAndRejectsBrokenEscapes) {
   auto form = FormFields::parse("a=x%20y%2Dz&b=1+2&&c=&d");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->text("a").value, "x y-z");
-  EXPECT_EQ(form->text("b").value, "1 2");
+  EXPECT_EQ(form->text("b").value, "1+2");  // a push token may hold a plus; blanks come as %20
   EXPECT_TRUE(form->text("c").ok());
   EXPECT_EQ(form->text("d").value, "");
   EXPECT_EQ(form->text("e").status, FormFields::Status::Missing);

@@ -81,8 +81,9 @@ TEST_F(ServicesTest, PushSubscriptionIssuesADeviceIdOnceAndKeepsTheLatestToken) 
   ASSERT_EQ(first.status, 200);
   std::string device = parseJson(first.body)["device"].GetString();
   EXPECT_TRUE(isLowerHex(device, 32)) << device;
-  auto again = get("/push/subscribe?appId=com.quorvinlabs.slots&device=" + device + "&token=tok2&debug=0");
+  auto again = get("/push/subscribe?appId=com.quorvinlabs.slots&device=" + device + "&token=ab:c+d_e-f&debug=0");
   EXPECT_EQ(std::string(parseJson(again.body)["device"].GetString()), device);
+  EXPECT_EQ(server_->handler().devices().tokenOf(device), "ab:c+d_e-f");  // sent unencoded, kept as sent
   auto unknown = get("/push/subscribe?appId=com.quorvinlabs.slots&device=madeup&token=tok3&debug=1");
   std::string other = parseJson(unknown.body)["device"].GetString();
   EXPECT_NE(other, device);
