@@ -360,6 +360,26 @@ void symbol(Canvas& c, const Params& p) {
     if (p.has("caption"))
       drawTextCentred(c, p.text("caption"), art::kBoldFace, cx, h - s * 0.08f, s * 0.9f, s * 0.16f, Paint(kWhite),
                       &shadow);
+  } else if (name == "bonus_ticket") {
+    Canvas ticket{int(s * 0.86f), int(s * 0.52f)};
+    const float tw = float(ticket.width()), th = float(ticket.height());
+    Shape body = Shape::roundedRect(1, 1, tw - 2, th - 2, th * 0.1f)
+                     .subtract(Shape::circle(0, th / 2, th * 0.14f))
+                     .subtract(Shape::circle(tw, th / 2, th * 0.14f));
+    ticket.fill(body, Paint::vertical(0, th, Color::rgb(255, 226, 110), Color::rgb(220, 150, 20)));
+    ticket.fill(Shape::roundedRect(th * 0.2f, th * 0.16f, tw - th * 0.4f, th * 0.68f, 4).outline(2),
+                Paint(Color::rgb(170, 90, 10)));
+    drawTextCentred(ticket, "BONUS", art::kBoldFace, tw / 2, th / 2, tw * 0.6f, th * 0.4f,
+                    Paint(Color::rgb(150, 30, 20)));
+    c.drawRotated(ticket, cx, cy, -0.3f);
+  } else if (name == "bonus_wheel") {
+    Canvas wheel{int(s * 0.84f), int(s * 0.84f)};
+    Params colours;
+    colours.set("colors", "#c81e28,#1c4cb0,#e0a010,#2a9a4a");
+    prizeWheel(wheel, colours);
+    c.draw(wheel, int(cx - wheel.width() / 2.0f), int(cy - wheel.height() / 2.0f));
+    c.fill(Shape::polygon({{cx - s * 0.07f, s * 0.02f}, {cx + s * 0.07f, s * 0.02f}, {cx, s * 0.16f}}),
+           Paint(Color::rgb(220, 30, 40)));
   } else {
     art::coin(c, cx, cy, s * 0.42f);
   }
