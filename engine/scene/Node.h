@@ -42,6 +42,8 @@ class Node : public Ref {
 
   Node();
   ~Node() override;
+  // A subclass whose init takes arguments also overrides this one or brings it in with
+  // `using Node::init;` (clang's -Woverloaded-virtual asks for one or the other).
   virtual bool init();
 
   // Geometry.

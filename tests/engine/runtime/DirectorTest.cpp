@@ -19,6 +19,7 @@ using Journal = std::vector<std::string>;
 
 class RecordingNode : public Node {
  public:
+  using Node::init;
   bool init(Journal* journal) {
     journal_ = journal;
     return true;
@@ -41,6 +42,7 @@ class DrainProbe : public Ref {
 
 class RecordingScene : public Scene {
  public:
+  using Scene::init;
   bool init(std::string name, Journal* journal) {
     name_ = std::move(name);
     journal_ = journal;

@@ -162,6 +162,7 @@ TEST_F(NodeTest, ChildrenAreFoundByTagAndNameAndDrawnByZOrderWithTiesInInsertion
 
 class LifecycleNode : public Node {
  public:
+  using Node::init;
   bool init(Log* log, std::string name) {
     log_ = log;
     name_ = std::move(name);
