@@ -1,5 +1,6 @@
 #include "engine/services/BeastWebSocket.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include <boost/asio/connect.hpp>
