@@ -46,10 +46,10 @@ pid_t currentThreadId() {
   return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-// A signal sent by a process (kill, raise, abort) does not come back by returning from the
-// handler, unlike a fault, so it is sent again to reach the action now in place.
+// A signal sent by a process (kill, raise, abort) or a breakpoint trap does not come back by
+// returning from the handler, unlike a fault, so it is sent again to reach the action now in place.
 void resendIfNotAFault(int signalNumber, const siginfo_t* info) {
-  if (info->si_code <= 0 || signalNumber == SIGABRT) {
+  if (info->si_code <= 0 || signalNumber == SIGABRT || signalNumber == SIGTRAP) {
     syscall(SYS_tgkill, getpid(), currentThreadId(), signalNumber);
   }
 }

@@ -202,7 +202,12 @@ TEST_F(CrashHandlerTest, ASegfaultLeavesADumpTheStandardReaderWalks) {
   EXPECT_NE(dumped.output.find("Stream MD_LINUX_MAPS:"), std::string::npos);
 }
 
-TEST_F(CrashHandlerTest, AbortAndStackOverflowAreDumpedToo) {
+TEST_F(CrashHandlerTest, AbortBreakpointAndStackOverflowAreDumpedToo) {
+  // A breakpoint trap resumes after the instruction, so only sending the signal again ends the process.
+  const Crash trapped = crashChild(dir_.path() / "trap", [] { asm volatile("int3"); });
+  EXPECT_TRUE(endedBy(trapped.status, SIGTRAP)) << "status " << trapped.status;
+  EXPECT_TRUE(trapped.succeeded);
+
   const Crash aborted = crashChild(dir_.path() / "abort", [] { std::abort(); });
   EXPECT_TRUE(endedBy(aborted.status, SIGABRT)) << "status " << aborted.status;
   ASSERT_TRUE(aborted.succeeded);
