@@ -3,8 +3,8 @@
 #include "server/Crypto.h"
 #include "server/ServerLog.h"
 
-#include <algorithm>
-#include <charconv>
+#include <openssl/rand.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -79,12 +79,10 @@ AccountStore::AccountStore(Database& db, AccountSettings settings)
       countOnline_(db.prepare("SELECT COUNT(*) FROM accounts WHERE last_seen >= ?1")),
       updateName_(db.prepare("UPDATE accounts SET name = ?2 WHERE id = ?1")) {}
 
-std::string AccountStore::avatarFor(const std::string& randomHex) const {
-  const std::string& secret = randomHex;
+std::string AccountStore::randomAvatar() const {
   if (settings_.avatars.empty()) return "guy_1.jpg";
-  // The secret is uniformly random, so its first byte picks a uniformly distributed avatar.
-  unsigned byte = 0;
-  std::from_chars(secret.data(), secret.data() + std::min<size_t>(secret.size(), 2), byte, 16);
+  unsigned char byte = 0;
+  if (RAND_bytes(&byte, 1) != 1) return settings_.avatars.front();
   return settings_.avatars[byte % settings_.avatars.size()];
 }
 
@@ -181,10 +179,8 @@ std::optional<Login> AccountStore::createGuest(const PreviousAccount& previous, 
   // A device that held coins keeps them; a fresh one starts with the welcome amount.
   Balances start = fromPrevious(previous);
   if (!previous.coins) start.coins = settings_.startingCoins;
-  auto pick = crypto::randomHex(1);
-  if (!pick) return std::nullopt;
   Statement& s = insertAccount_;
-  s.bind(1, std::string_view("Guest")).bind(2, avatarFor(*pick)).bindNull(3);
+  s.bind(1, std::string_view("Guest")).bind(2, randomAvatar()).bindNull(3);
   s.bind(4, start.coins).bind(5, start.diamonds).bind(6, start.tickets).bind(7, start.cash);
   s.bind(8, previous.legacyChips.value_or(0));
   if (previous.id) {
@@ -227,10 +223,8 @@ std::optional<Login> AccountStore::loginSocial(const std::string& socialId, cons
       if (outOfRange) *outOfRange = true;
       return std::nullopt;
     }
-    auto pick = crypto::randomHex(1);
-    if (!pick) return std::nullopt;
     Statement& s = insertAccount_;
-    s.bind(1, name.empty() ? std::string_view("Player") : std::string_view(name)).bind(2, avatarFor(*pick));
+    s.bind(1, name.empty() ? std::string_view("Player") : std::string_view(name)).bind(2, randomAvatar());
     s.bind(3, socialId).bind(4, merged.coins).bind(5, merged.diamonds).bind(6, merged.tickets).bind(7, merged.cash);
     s.bind(8, previous.legacyChips.value_or(0));
     if (previous.id) {

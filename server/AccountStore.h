@@ -103,7 +103,7 @@ class AccountStore {
   SyncAnswer applyNew(const Account& account, const SyncChanges& changes, int64_t now);
   SyncAnswer applyRetry(const Account& account, const SyncChanges& changes, const Balances& recorded,
                         const Balances& credits, int64_t nextId, int64_t now);
-  std::string avatarFor(const std::string& secret) const;
+  std::string randomAvatar() const;
 
   Database& db_;
   AccountSettings settings_;
