@@ -207,6 +207,33 @@ TEST_F(Content, FramesHaveTheSizesTheLayoutsNeed) {
   EXPECT_GE(frameSize("guy_1.jpg").width, 171);
 }
 
+// Frames that only work in one sheet: the sheet must be loaded on every screen that uses them.
+TEST_F(Content, FramesSitInTheSheetsTheirScreensLoad) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> forced = {
+      {"menu/items.plist", {"logo_slots.png",       "logo_more.png",      "logo_casino.png", "panel_base_bg.png",
+                            "panel_inset.png",      "patch.png",          "line.png",        "red_cross_normal.png",
+                            "blue_menu_normal.png", "circle_142.png",     "border_142.png",  "progress_bar_border.png",
+                            "progress_bar.png",     "add_friend_btn.png", "message_bg.png",  "amount_bg_inside.png",
+                            "connectivity_1.png",   "icon_help.png",      "sidebar_bg.png",  "new_leather_strip.png"}},
+      {"avatars/avatars.plist", {"guy_1.jpg", "guy_3.jpg"}},
+      {"onboarding/items.plist", {"wheel_stopper.png", "wheel_spin.png", "wheel_icon.png", "calender_icon.png"}},
+      {"table/items.plist",
+       {"big_card_heart.png", "big_card_back.png", "wood.jpg", "bottom_inset.png", "joker_text.png",
+        "pers_label_4_Z.png", "chat_bubble_right.png"}},
+      {"rummy/tutorial.plist", {"tut_logo.png", "tut_card_2.png", "tut_rule_3.png"}},
+      {"roulette/items.plist", {"light_wheel.png", "ball.png", "chip_3.png", "rr_done_clicked.png"}},
+      {"videopoker/cards.plist", {"logo_jacks_or_better.png", "logo_aces_faces.png"}},
+      {"slots/bonus.plist", {"bonus_bag.png", "bonus_ticket.png", "bonus_wheel.png", "spin-me.png", "star_4.png"}},
+      {"slots/ui.plist", {"f_lavender_line.png", "topbg_bar.png", "empty_pattern.png", "spin_disabled.png"}},
+  };
+  for (const auto& [sheet, names] : forced) {
+    SCOPED_TRACE(sheet);
+    engine::SpriteFrameCache frames(*files_, textures_);
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(sheet));
+    for (const std::string& name : names) EXPECT_NE(frames.getSpriteFrameByName(name), nullptr) << name;
+  }
+}
+
 TEST_F(Content, NineSlicePicturesHoldTheirCapInsets) {
   size_t checked = 0;
   for (const Group& group : groups_) {
