@@ -69,10 +69,6 @@ void Node::setContentSize(const Size& size) {
   transformDirty_ = true;
 }
 
-void Node::setScale(float scale) {
-  setScale(scale, scale);
-}
-
 void Node::setScale(float scaleX, float scaleY) {
   scaleX_ = scaleX;
   scaleY_ = scaleY;

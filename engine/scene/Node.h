@@ -34,6 +34,9 @@ class Touch;
 // Subclasses that override the lifecycle calls chain to Node's.
 //
 // Drawable subclasses override draw(), which the draw step calls with the node-to-world transform.
+// Each overloaded setter funnels into one virtual (setPosition(const Vec2&), setScale(x, y)); a
+// subclass that overrides it adds `using Node::setPosition;` (or setScale, addChild) to keep the
+// other forms callable on its own type.
 class Node : public Ref {
  public:
   static constexpr int kInvalidTag = -1;
@@ -63,7 +66,7 @@ class Node : public Ref {
   bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
   virtual void setContentSize(const Size& size);
   const Size& getContentSize() const { return contentSize_; }
-  virtual void setScale(float scale);
+  void setScale(float scale) { setScale(scale, scale); }
   virtual void setScale(float scaleX, float scaleY);
   void setScaleX(float scaleX) { setScale(scaleX, scaleY_); }
   void setScaleY(float scaleY) { setScale(scaleX_, scaleY); }
