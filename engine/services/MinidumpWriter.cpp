@@ -204,6 +204,7 @@ void MinidumpWriter::parseMapsLine(const char* line, size_t length, uint64_t sta
   if (!parseHex(p, end, start) || p >= end || *p++ != '-' || !parseHex(p, end, stop)) return;
   while (p < end && *p == ' ') ++p;
   const bool readable = p < end && *p == 'r';
+  const bool executable = p + 2 < end && p[2] == 'x';
   p = skipField(p, end);  // permissions
   if (!parseHex(p, end, offset)) return;
   p = skipField(p, end);  // offset
@@ -221,6 +222,7 @@ void MinidumpWriter::parseMapsLine(const char* line, size_t length, uint64_t sta
     if (last.nameLength == pathLength && std::memcmp(namePool_.get() + last.nameOffset, path, pathLength) == 0 &&
         offset != 0) {
       if (stop > last.end) last.end = stop;
+      last.executable = last.executable || executable;
       return;
     }
   }
@@ -231,6 +233,7 @@ void MinidumpWriter::parseMapsLine(const char* line, size_t length, uint64_t sta
   module.end = stop;
   module.nameOffset = static_cast<uint32_t>(namePoolUsed_);
   module.nameLength = static_cast<uint32_t>(pathLength);
+  module.executable = executable;
   std::memcpy(namePool_.get() + namePoolUsed_, path, pathLength);
   namePoolUsed_ += pathLength;
 }
@@ -263,6 +266,12 @@ void MinidumpWriter::scanMaps(uint64_t stackPointer, uint64_t instructionPointer
     }
   }
   ::close(fd);
+  // Files mapped only as data (fonts, locale archives) are not modules.
+  size_t kept = 0;
+  for (size_t i = 0; i < moduleCount_; ++i) {
+    if (modules_[i].executable) modules_[kept++] = modules_[i];
+  }
+  moduleCount_ = kept;
   for (size_t i = 0; i < moduleCount_; ++i) readBuildId(modules_[i]);
 }
 

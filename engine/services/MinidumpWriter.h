@@ -41,6 +41,7 @@ class MinidumpWriter {
     uint32_t nameOffset;
     uint32_t nameLength;
     uint32_t buildIdSize;
+    bool executable;
     uint8_t buildId[32];
   };
   struct Output;
