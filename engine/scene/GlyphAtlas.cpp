@@ -20,7 +20,8 @@ GlyphAtlas& GlyphAtlas::forFont(SystemFont& font) {
   return *atlas;
 }
 
-GlyphAtlas::GlyphAtlas(SystemFont& font) : font_(&font), pixels_(static_cast<size_t>(width_) * height_ * 4, 0) {
+GlyphAtlas::GlyphAtlas(SystemFont& font) : font_(&font) {
+  pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
   texture_ = Texture2D::createWithPixels(width_, height_, pixels_, true);
 }
 
