@@ -13,7 +13,8 @@ class BeastNetwork;
 class MainThreadQueue;
 
 // Makes WebSocket clients on Boost.Beast (ws and wss, certificates and host names checked), all
-// served by one network thread of the factory's own. The factory outlives the sockets it makes.
+// served by one network thread of the factory's own. The factory outlives the sockets it makes,
+// and the queue outlives the factory.
 class BeastWebSocketFactory : public WebSocketFactory {
  public:
   struct Options {

@@ -13,7 +13,7 @@ class MainThreadQueue;
 
 // The downloader on libcurl (http and https, certificates checked). Each file is written next to
 // its storage path as path + ".part" and renamed into place when complete; a failed or cancelled
-// download leaves no file behind.
+// download leaves no file behind. The queue outlives the downloader.
 class CurlDownloader : public Downloader {
  public:
   struct Options {

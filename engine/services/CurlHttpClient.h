@@ -13,7 +13,8 @@ class MainThreadQueue;
 
 // The HTTP client on libcurl. Transfers run on a thread of its own; answers are posted to the
 // main-thread queue. Only http and https are spoken (redirects included), certificates and host
-// names are always checked. A client destroyed with requests in flight drops their answers.
+// names are always checked. A client destroyed with requests in flight drops their answers. The
+// queue outlives the client.
 class CurlHttpClient : public HttpClient {
  public:
   struct Options {

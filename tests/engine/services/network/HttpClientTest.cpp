@@ -149,6 +149,53 @@ TEST_F(CurlHttpClientTest, UnreachableAndNonHttpAddressesFailWithoutStatus) {
   }
 }
 
+TEST_F(CurlHttpClientTest, EachMethodGoesOutAsItselfWithItsBody) {
+  TestHttpServer server([](const TestHttpServer::Request& request) {
+    return Reply::respond(200, request.method == "HEAD" ? "" : request.method + ":" + request.body);
+  });
+  struct Case {
+    HttpRequest::Type type;
+    const char* method;
+    const char* body;
+  };
+  const Case cases[] = {{HttpRequest::Type::Get, "GET", ""},
+                        {HttpRequest::Type::Post, "POST", "a=1"},
+                        {HttpRequest::Type::Put, "PUT", "b=2"},
+                        {HttpRequest::Type::Delete, "DELETE", ""},
+                        {HttpRequest::Type::Head, "HEAD", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Answer answer;
+    auto request = makeRequest(server.url("/m"), answer, c.type);
+    request->setRequestData(c.body);
+    client_.sendImmediate(request);
+    ASSERT_TRUE(runQueueUntil(queue_, [&] { return answer.calls > 0; }));
+    EXPECT_EQ(answer.code, 200) << answer.error;
+    EXPECT_EQ(server.requests().back().method, c.method);
+    EXPECT_EQ(server.requests().back().body, c.body);
+    const std::string expectedBody = c.type == HttpRequest::Type::Head ? "" : std::string(c.method) + ":" + c.body;
+    EXPECT_EQ(answer.body, expectedBody);
+  }
+}
+
+TEST_F(CurlHttpClientTest, RedirectsAreFollowedOnlyToHttpAddresses) {
+  TestHttpServer server([](const TestHttpServer::Request& request) {
+    if (request.target == "/picture")
+      return Reply::rawThenClose("HTTP/1.1 302 Found\r\nLocation: /cdn/a.png\r\nContent-Length: 0\r\n\r\n");
+    if (request.target == "/sneaky")
+      return Reply::rawThenClose("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n");
+    return Reply::respond(200, "png");
+  });
+  Answer followed, refused;
+  client_.sendImmediate(makeRequest(server.url("/picture"), followed));
+  client_.sendImmediate(makeRequest(server.url("/sneaky"), refused));
+  ASSERT_TRUE(runQueueUntil(queue_, [&] { return followed.calls && refused.calls; }));
+  EXPECT_EQ(followed.code, 200);
+  EXPECT_EQ(followed.body, "png");
+  EXPECT_EQ(refused.code, HttpResponse::kNoStatus);
+  EXPECT_NE(refused.error, "");
+}
+
 TEST_F(CurlHttpClientTest, ARequestCanRaiseItsOwnBodyCap) {
   TestHttpServer server([](const TestHttpServer::Request&) { return Reply::respond(200, std::string(5000, 'p')); });
   Answer answer;
