@@ -106,7 +106,6 @@ std::string Typeface::familyName() const {
 
 float Typeface::measure(std::string_view utf8) const {
   float width = 0;
-  GlyphBitmap glyph;
   char32_t previous = 0;
   for (char32_t c : decodeUtf8(utf8)) {
     if (previous) width += float(kerning(previous, c));
