@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/FadeTo.h"
@@ -17,6 +19,29 @@
 #include "engine/runtime/View.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+
+// Every allocation of the program is counted, so that the benchmarks can report how many a frame or
+// a touch makes. (GCC cannot see that these replacements pair malloc with free.)
+namespace {
+size_t allocations = 0;
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  ++allocations;
+  void* p = std::malloc(size ? size : 1);
+  if (!p) std::abort();
+  return p;
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+#pragma GCC diagnostic pop
 
 namespace engine {
 namespace {
@@ -55,7 +80,10 @@ void animatedNodes(benchmark::State& state) {
   }
   Director* director = Director::getInstance();
   director->stepFrame(1.0f / 60);
+  const size_t allocationsBefore = allocations;
   for (auto _ : state) director->stepFrame(1.0f / 60);
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations - allocationsBefore) / state.iterations());
   state.counters["per_node_frame"] =
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   director->reset();
@@ -83,11 +111,16 @@ void touchThroughDeepTree(benchmark::State& state) {
     }
   }
   View* view = Director::getInstance()->getView();
+  view->handleTouchBegan(0, Vec2(50, 50));  // the first touch sorts the listeners
+  view->handleTouchEnded(0, Vec2(50, 50));
+  const size_t allocationsBefore = allocations;
   for (auto _ : state) {
     view->handleTouchBegan(0, Vec2(50, 50));
     view->handleTouchEnded(0, Vec2(50, 50));
   }
   benchmark::DoNotOptimize(heard);
+  state.counters["allocs_per_tap"] =
+      benchmark::Counter(static_cast<double>(allocations - allocationsBefore) / state.iterations());
   state.counters["listeners_called"] = benchmark::Counter(static_cast<double>(heard) / state.iterations());
   Director::getInstance()->reset();
 }

@@ -13,6 +13,15 @@
 #include "engine/scene/Scene.h"
 
 namespace engine {
+namespace {
+
+// Made once: the id is longer than a short string, and a touch must not allocate to find it.
+const std::string& touchListenerId() {
+  static const std::string id(EventListenerTouchOneByOne::kListenerId);
+  return id;
+}
+
+}  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -220,7 +229,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
   if (snapshots_.size() <= depth_) snapshots_.emplace_back();
   std::vector<EventListener*>& snapshot = snapshots_[depth_];
   if (event->getType() == Event::Type::Touch) {
-    snapshotListeners(EventListenerTouchOneByOne::kListenerId, snapshot);
+    snapshotListeners(touchListenerId(), snapshot);
   } else {
     snapshotListeners(static_cast<EventCustom*>(event)->getEventName(), snapshot);
   }
