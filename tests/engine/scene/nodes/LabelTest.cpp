@@ -46,12 +46,12 @@ TEST_F(LabelTest, BitmapContentSizesAfterWrapAlignmentAndKerning) {
   };
   const Case cases[] = {
       {"AB", 0, 0, {20, 20}},
-      {"AV", 0, 0, {17, 20}},           // the kerning pair
-      {"ABC", 0, -2, {26, 20}},         // additional kerning between neighbours
-      {"AB\nABC", 0, 0, {30, 40}},      // explicit line break: the widest line
-      {"AB AB AB", 35, 0, {35, 60}},    // wraps between words, the fixed width stays
+      {"AV", 0, 0, {17, 20}},         // the kerning pair
+      {"ABC", 0, -2, {26, 20}},       // additional kerning between neighbours
+      {"AB\nABC", 0, 0, {30, 40}},    // explicit line break: the widest line
+      {"AB AB AB", 35, 0, {35, 60}},  // wraps between words, the fixed width stays
       {"AB AB AB", 50, 0, {50, 40}},
-      {"ABCDEFGH", 35, 0, {35, 60}},    // a word longer than the line is cut between letters
+      {"ABCDEFGH", 35, 0, {35, 60}},  // a word longer than the line is cut between letters
       {"", 0, 0, {0, 0}},
   };
   for (const Case& c : cases) {

@@ -76,7 +76,11 @@ TEST_F(MenuTest, TouchRouting) {
       {"tap on a disabled item", {{Step::Down, c}, {Step::Up, c}}, false, {}, 1},
       {"tap beside the items", {{Step::Down, away}, {Step::Up, away}}, false, {}, 1},
       {"move off and release", {{Step::Down, a}, {Step::Move, away}, {Step::Up, away}}, false, {}, 0},
-      {"move off and back", {{Step::Down, a}, {Step::Move, away}, {Step::Move, a}, {Step::Up, a}}, false, {{"A", 1}}, 0},
+      {"move off and back",
+       {{Step::Down, a}, {Step::Move, away}, {Step::Move, a}, {Step::Up, a}},
+       false,
+       {{"A", 1}},
+       0},
       {"release over another item", {{Step::Down, a}, {Step::Move, b}, {Step::Up, b}}, false, {}, 0},
       {"cancelled", {{Step::Down, a}, {Step::Cancel, a}}, false, {}, 0},
       {"an ancestor is invisible", {{Step::Down, a}, {Step::Up, a}}, true, {}, 1},
@@ -92,10 +96,18 @@ TEST_F(MenuTest, TouchRouting) {
     holder_->setVisible(!test.hideHolder);
     for (const Step& step : test.steps) {
       switch (step.kind) {
-        case Step::Down: director_.touchDown(step.at); break;
-        case Step::Move: director_.touchMove(step.at); break;
-        case Step::Up: director_.touchUp(step.at); break;
-        case Step::Cancel: director_.touchCancel(step.at); break;
+        case Step::Down:
+          director_.touchDown(step.at);
+          break;
+        case Step::Move:
+          director_.touchMove(step.at);
+          break;
+        case Step::Up:
+          director_.touchUp(step.at);
+          break;
+        case Step::Cancel:
+          director_.touchCancel(step.at);
+          break;
       }
     }
     EXPECT_EQ(activations_, test.activations);
@@ -139,11 +151,11 @@ TEST_F(MenuTest, ACallbackMayRemoveTheMenusAncestors) {
   Layer* popup = Layer::create();
   holder_->addChild(popup);
   Ref* sender = nullptr;
-  MenuItemImage* close = MenuItemImage::createWithSpriteFrameNames("btn_normal.png", "btn_clicked.png", "",
-                                                                    [&](Ref* from) {
-                                                                      sender = from;
-                                                                      holder_->removeFromParent();
-                                                                    });
+  MenuItemImage* close =
+      MenuItemImage::createWithSpriteFrameNames("btn_normal.png", "btn_clicked.png", "", [&](Ref* from) {
+        sender = from;
+        holder_->removeFromParent();
+      });
   close->setPosition(100, 100);
   popup->addChild(Menu::create({close}));
   director_.step();  // the pool lets go of everything but the tree's references

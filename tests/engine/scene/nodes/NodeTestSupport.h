@@ -15,6 +15,7 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/TextureCache.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/NodeRenderer.h"
 #include "tests/support/HeadlessDirector.h"
 #include "tests/support/TemporaryDirectory.h"
