@@ -238,6 +238,17 @@ TEST_F(TouchRoutingTest, EachTouchIdGoesToItsOwnClaimer) {
   EXPECT_FALSE(leftListener->hasClaimed(1));
 }
 
+TEST_F(TouchRoutingTest, TouchesStillDownAreCancelledWhenTheViewLetsGoOrTheirIdBeginsAgain) {
+  listen(add(scene), "seat", {.claim = true});
+  headless.touchDown(Vec2(1, 1), 3);
+  headless.touchDown(Vec2(2, 2), 3);  // a lost end: the first touch is cancelled, the new one begins
+  headless.touchDown(Vec2(5, 5), 4);
+  EXPECT_EQ(headless.view()->activeTouchCount(), 2u);
+  headless.view()->cancelAllTouches();
+  EXPECT_EQ(headless.view()->activeTouchCount(), 0u);
+  EXPECT_EQ(log, (Log{"seat began", "seat cancelled", "seat began", "seat began", "seat cancelled", "seat cancelled"}));
+}
+
 TEST_F(TouchRoutingTest, InvisibleNodesStillHearTouchesButNodesOffStageAndDisabledListenersDoNot) {
   Node* hidden = add(scene);
   hidden->setVisible(false);
