@@ -15,14 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Made once per process and removed when it exits; never destroyed, so the exit hook can use it.
 const fs::path& scratch() {
-  static const fs::path path = [] {
+  static const fs::path* path = [] {
     std::string pattern = (fs::temp_directory_path() / "quorvin-fuzz-zip-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     engine::setLogSink([](engine::LogLevel, std::string_view) {});
-    return fs::path(pattern);
+    auto* made = new fs::path(pattern);
+    std::atexit([] {
+      std::error_code error;
+      fs::remove_all(scratch(), error);
+    });
+    return made;
   }();
-  return path;
+  return *path;
 }
 
 void checkOnlyBelow(const fs::path& root, const fs::path& destination) {
