@@ -1,5 +1,7 @@
 #include "engine/actions/FadeTo.h"
 
+#include <algorithm>
+
 #include "engine/base/Create.h"
 #include "engine/scene/Node.h"
 
@@ -22,7 +24,8 @@ void FadeTo::startWithTarget(Node* target) {
 void FadeTo::update(float progress) {
   if (!target_) return;
   const float value = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * progress;
-  target_->setOpacity(static_cast<uint8_t>(value));
+  // Overshooting easings take progress beyond [0, 1]: keep the value a byte.
+  target_->setOpacity(static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f)));
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/actions/TintTo.h"
 
+#include <algorithm>
+
 #include "engine/base/Create.h"
 #include "engine/scene/Node.h"
 
@@ -7,8 +9,8 @@ namespace engine {
 namespace {
 
 uint8_t mix(uint8_t from, uint8_t to, float progress) {
-  return static_cast<uint8_t>(static_cast<float>(from) +
-                              (static_cast<float>(to) - static_cast<float>(from)) * progress);
+  const float value = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * progress;
+  return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));  // overshooting easings
 }
 
 }  // namespace

@@ -257,6 +257,20 @@ TEST_F(ActionsTest, FadesNeverChangeVisibility) {
   EXPECT_TRUE(node->isVisible());
 }
 
+TEST_F(ActionsTest, OvershootingEasesKeepOpacityAndTintWithinAByte) {
+  Node* node = addNode();
+  node->setOpacity(0);
+  node->setColor(Color3B(0, 0, 0));
+  node->runAction(EaseBackOut::create(FadeIn::create(1)));
+  node->runAction(EaseBackOut::create(TintTo::create(1, Color3B(255, 255, 255))));
+  run(0.5);  // the curve is at 1.088 here
+  EXPECT_EQ(node->getOpacity(), 255);
+  EXPECT_EQ(node->getColor(), Color3B(255, 255, 255));
+  node->runAction(EaseBackIn::create(FadeOut::create(1)));
+  run(0.25);  // the curve dips below 0 here
+  EXPECT_EQ(node->getOpacity(), 255);
+}
+
 TEST_F(ActionsTest, RotationsAccumulateThroughEasedTurns) {
   Node* wheel = addNode();
   wheel->runAction(Sequence::create(EaseQuadraticActionOut::create(RotateBy::create(5, 2160 + 15)),
