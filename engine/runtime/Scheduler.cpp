@@ -230,10 +230,9 @@ void Scheduler::beginFrame() {
 
 void Scheduler::update(float dt) {
   if (!frameOpen_) beginFrame();
-  const float scaled = dt * timeScale_;
   ++running_;
-  runUpdates(scaled);
-  runTimers(scaled);
+  runUpdates(dt);
+  runTimers(dt);
   --running_;
   if (running_ == 0) {
     frameOpen_ = false;

@@ -55,10 +55,6 @@ class Scheduler {
   void resumeTarget(const void* target);
   bool isTargetPaused(const void* target) const;
 
-  // Multiplies every dt (1 = real time).
-  void setTimeScale(float scale) { timeScale_ = scale; }
-  float getTimeScale() const { return timeScale_; }
-
   // The Director opens each frame before its tasks and scene changes run, so that what they schedule
   // waits for the next frame; update() opens the frame itself when nobody did.
   void beginFrame();
@@ -92,7 +88,6 @@ class Scheduler {
   bool garbage_ = false;
   bool updatesUnsorted_ = false;
   size_t retired_ = 0;
-  float timeScale_ = 1;
 };
 
 }  // namespace engine

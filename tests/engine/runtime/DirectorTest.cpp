@@ -177,6 +177,20 @@ TEST_F(DirectorTest, StoppedAnimationRunsOnlyQueuedTasksAndTheFirstFrameAfterRes
   EXPECT_FLOAT_EQ(director->getDeltaTime(), 0.25f);
 }
 
+TEST_F(DirectorTest, PausingFreezesActionsAndTimersButKeepsDrawing) {
+  Scene* scene = headless.runEmptyScene();
+  auto* node = engine::create<RecordingNode>(&journal);
+  scene->addChild(node);
+  node->schedule([this](float) { journal.push_back("timer"); }, "t");
+  node->runAction(CallFunc::create([this] { journal.push_back("action"); }));
+  director->pause();
+  headless.step();
+  EXPECT_EQ(journal, (Journal{"draw"}));
+  director->resume();
+  headless.step();
+  EXPECT_EQ(journal, (Journal{"draw", "action", "timer", "draw"}));
+}
+
 TEST_F(DirectorTest, MainThreadQueueRunsOtherThreadsTasksAtTheNextTurnAndTasksPostedByTasksOneTurnLater) {
   std::vector<int> order;
   std::thread worker([&] {
