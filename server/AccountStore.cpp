@@ -332,6 +332,11 @@ SyncAnswer AccountStore::applyRetry(const Account& account, const SyncChanges& c
   return {SyncStatus::Ok, server, nextId};
 }
 
+AccountStore::Authentication AccountStore::authenticate(int64_t userId, const std::string& secret) {
+  if (!exists(userId)) return Authentication::UnknownAccount;
+  return secretMatches(userId, secret) ? Authentication::Ok : Authentication::BadSecret;
+}
+
 bool AccountStore::recordRating(int64_t userId) {
   std::lock_guard lock(db_.mutex());
   if (!loadAccount(userId)) return false;

@@ -78,6 +78,9 @@ class AccountStore {
   std::optional<Login> loginSocial(const std::string& socialId, const std::string& name,
                                    const PreviousAccount& previous, int64_t now, bool* outOfRange = nullptr);
   SyncAnswer sync(const SyncChanges& changes, int64_t now);
+  enum class Authentication { Ok, UnknownAccount, BadSecret };
+  // Whether a request that names an account comes from a device logged in to it.
+  Authentication authenticate(int64_t userId, const std::string& secret);
   // Marks the account as having rated the application; false for an unknown account.
   bool recordRating(int64_t userId);
   bool exists(int64_t userId);

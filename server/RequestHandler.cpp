@@ -336,9 +336,23 @@ Reply RequestHandler::rating(const FormFields& form) {
   for (const auto* check : {&userId, &response}) {
     if (!check->value) return Reply::badRequest(check->error);
   }
+  if (auto refused = authenticate(form, *userId.value)) return *refused;
   if (*response.value == 1 && !accounts_.recordRating(*userId.value)) return Reply::notFound("unknown account");
-  if (*response.value == 0 && !accounts_.exists(*userId.value)) return Reply::notFound("unknown account");
   return Reply::text(http::status::ok, "ok");
+}
+
+std::optional<Reply> RequestHandler::authenticate(const FormFields& form, int64_t userId) {
+  auto secret = requireText(form, "secret", 256, false);
+  if (!secret.value) return Reply::badRequest(secret.error);
+  switch (accounts_.authenticate(userId, *secret.value)) {
+    case AccountStore::Authentication::Ok:
+      return std::nullopt;
+    case AccountStore::Authentication::UnknownAccount:
+      return Reply::notFound("unknown account");
+    case AccountStore::Authentication::BadSecret:
+      break;
+  }
+  return Reply::text(http::status::unauthorized, "wrong secret");
 }
 
 Reply RequestHandler::leaderboardAdd(const FormFields& form) {
@@ -351,6 +365,7 @@ Reply RequestHandler::leaderboardAdd(const FormFields& form) {
   }
   if (*board.value == LeaderboardStore::kCoinsBoard) return Reply::badRequest("board slots_mc is kept by the server");
   if (!LeaderboardStore::isPostedBoard(*board.value)) return Reply::notFound("unknown board");
+  if (auto refused = authenticate(form, *userId.value)) return *refused;
   switch (leaderboard_.add(*board.value, *userId.value, *score.value, now())) {
     case LeaderboardStore::AddStatus::Ok:
       return Reply::text(http::status::ok, "ok");

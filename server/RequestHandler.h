@@ -13,6 +13,7 @@
 #include <boost/beast/http/verb.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,8 @@ class RequestHandler {
   Reply sync(const FormFields& form);
   Reply rating(const FormFields& form);
   Reply leaderboardAdd(const FormFields& form);
+  // The refusal for a request whose "secret" does not belong to the account it names.
+  std::optional<Reply> authenticate(const FormFields& form, int64_t userId);
   Reply leaderboardTop(const FormFields& query);
   Reply lobby(std::string_view name, bool version);
   Reply findTable(const FormFields& query, const RequestInfo& request);

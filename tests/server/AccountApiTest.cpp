@@ -191,11 +191,15 @@ TEST_F(AccountApiTest, TheSameTransactionSentConcurrentlyIsAppliedOnce) {
   EXPECT_EQ(coinsOf(account.userId), 10250);
 }
 
-TEST_F(AccountApiTest, RatingIsRecordedForAKnownAccount) {
+TEST_F(AccountApiTest, RatingIsRecordedOnlyForTheAccountsOwnDevice) {
   Account account = guest();
-  EXPECT_EQ(post("/users/rating", "userid=" + std::to_string(account.userId) + "&response=1").status, 200);
-  EXPECT_EQ(post("/users/rating", "userid=999999&response=1").status, 404);
-  EXPECT_EQ(post("/users/rating", "userid=" + std::to_string(account.userId)).status, 400);
+  Account other = guest();
+  const std::string id = "userid=" + std::to_string(account.userId);
+  EXPECT_EQ(post("/users/rating", id + "&response=1&secret=" + account.secret).status, 200);
+  EXPECT_EQ(post("/users/rating", id + "&response=1&secret=" + other.secret).status, 401);
+  EXPECT_EQ(post("/users/rating", id + "&response=1").status, 400);
+  EXPECT_EQ(post("/users/rating", "userid=999999&response=1&secret=" + account.secret).status, 404);
+  EXPECT_EQ(post("/users/rating", id + "&secret=" + account.secret).status, 400);
 }
 
 TEST_F(AccountApiTest, EachRequestIsLoggedOnceWithoutItsSecretOrQuery) {

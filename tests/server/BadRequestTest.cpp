@@ -42,7 +42,9 @@ TEST_F(BadRequestTest, BadRequestsGetA4xxWithAReasonAndChangeNothing) {
       {"POST", "/leaderboard/add", "name=teenpatti_hands&userid=" + id + "&score=%2D1", 400},
       {"POST", "/leaderboard/add", "name=slots_mc&userid=" + id + "&score=1", 400},
       {"POST", "/leaderboard/add", "name=no_such_board&userid=" + id + "&score=1", 404},
-      {"POST", "/leaderboard/add", "name=teenpatti_hands&userid=424242&score=1", 404},
+      {"POST", "/leaderboard/add", "name=teenpatti_hands&userid=424242&score=1&secret=" + account.secret, 404},
+      {"POST", "/leaderboard/add", "name=teenpatti_hands&userid=" + id + "&score=1", 400},  // no secret
+      {"POST", "/leaderboard/add", "name=teenpatti_hands&userid=" + id + "&score=1&secret=00", 401},
       {"GET", "/leaderboard/top?name=slots_mc", "", 400},
       {"GET", "/leaderboard/top?name=nothing&userid=1", "", 404},
       {"GET", "/lobby4/casino", "", 404},

@@ -54,8 +54,8 @@ TEST_F(LeaderboardTest, PostedScoresAddUpPerWeekAndTheBoardTellsTheMinutesLeft) 
   Account a = guest();
   Account b = guest();
   auto add = [&](const Account& who, int score) {
-    return post("/leaderboard/add",
-                "name=teenpatti_hands&userid=" + std::to_string(who.userId) + "&score=" + std::to_string(score));
+    return post("/leaderboard/add", "name=teenpatti_hands&userid=" + std::to_string(who.userId) +
+                                        "&score=" + std::to_string(score) + "&secret=" + who.secret);
   };
   EXPECT_EQ(add(a, 1).status, 200);
   EXPECT_EQ(add(b, 1).status, 200);
