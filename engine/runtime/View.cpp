@@ -88,6 +88,11 @@ Vec2 View::pixelToDesign(const Vec2& pixelFromTopLeft) const {
   return {pixelFromTopLeft.x / scaleX_, (frameSize_.height - pixelFromTopLeft.y) / scaleY_};
 }
 
+Vec2 View::designToPixel(const Vec2& designPoint) const {
+  const Rect viewport = getViewportRect();
+  return {viewport.origin.x + designPoint.x * scaleX_, viewport.origin.y + designPoint.y * scaleY_};
+}
+
 void View::handleTouchBegan(int id, const Vec2& designPoint) {
   if (touches_.count(id)) {
     log(LogLevel::Warning, "View: touch %d began twice; the first one is cancelled", id);

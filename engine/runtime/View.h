@@ -56,6 +56,8 @@ class View : public Ref {
   static const SurfaceAttributes& getSurfaceAttributes();
 
   Vec2 pixelToDesign(const Vec2& pixelFromTopLeft) const;
+  // A design point in window pixels from the lower-left corner (what shaders get as positions).
+  Vec2 designToPixel(const Vec2& designPoint) const;
 
   void handleTouchBegan(int id, const Vec2& designPoint);
   void handleTouchMoved(int id, const Vec2& designPoint);

@@ -264,6 +264,8 @@ TEST(View, PixelsFromTheTopLeftBecomeDesignUnitsFromTheBottomLeft) {
   EXPECT_EQ(headless.view()->pixelToDesign(Vec2(0, 0)), Vec2(0, 768));
   EXPECT_EQ(headless.view()->pixelToDesign(Vec2(2048, 1536)), Vec2(1024, 0));
   EXPECT_EQ(headless.view()->pixelToDesign(Vec2(100, 1500)), Vec2(50, 18));
+  EXPECT_EQ(headless.view()->designToPixel(Vec2(50, 18)), Vec2(100, 36));
+  EXPECT_EQ(headless.view()->getViewportRect(), Rect(0, 0, 2048, 1536));
   EXPECT_EQ(headless.view()->getViewName(), "Casino");
 }
 
