@@ -19,7 +19,8 @@ namespace engine::testing {
 // The Director as a test wants it, for the fixture's lifetime: reset to a fresh state, manual frame
 // and wall clocks, a NullRenderer, a view of the given pixel size with the game's design resolution
 // (1024 x 768, fixed height) and the shared random engine seeded. Destroying it resets the Director
-// again.
+// again, which runs the running scene's exit and cleanup: in a fixture, declare it after whatever
+// those handlers touch.
 class HeadlessDirector {
  public:
   static constexpr float kFrame = 1.0f / 60;

@@ -69,6 +69,30 @@ TEST_F(CustomEventTest, ListenersAddedOrRemovedDuringADispatchTakeEffectSafely) 
   EXPECT_EQ(log, (Log{"self", "self still running", "added"}));
 }
 
+TEST_F(CustomEventTest, NodeListenersHearOnlyWhileTheNodeRunsAndIsNotPaused) {
+  Scene* scene = headless.runEmptyScene();
+  Node* node = Node::create();
+  scene->addChild(node);
+  dispatcher->addEventListenerWithSceneGraphPriority(
+      EventListenerCustom::create(
+          "qv_xp_changed",
+          [&](EventCustom* event) { log.push_back(event->getCurrentTarget() == node ? "node" : "wrong target"); }),
+      node);
+  dispatcher->addEventListenerWithFixedPriority(
+      EventListenerCustom::create("qv_xp_changed", [&](EventCustom*) { log.push_back("first"); }), -5);
+  dispatcher->dispatchCustomEvent("qv_xp_changed");
+  dispatcher->pauseEventListenersForTarget(scene, true);
+  dispatcher->dispatchCustomEvent("qv_xp_changed");
+  dispatcher->resumeEventListenersForTarget(scene, true);
+  node->retain();
+  node->removeFromParent();
+  dispatcher->dispatchCustomEvent("qv_xp_changed");
+  dispatcher->setEnabled(false);
+  dispatcher->dispatchCustomEvent("qv_xp_changed");
+  EXPECT_EQ(log, (Log{"first", "node", "first", "first"}));
+  node->release();
+}
+
 TEST_F(CustomEventTest, AListenerMayRaiseAnotherEventFromInsideItsCallback) {
   dispatcher->addCustomEventListener("qv_logged_in", [&](EventCustom*) {
     log.push_back("logged in");
