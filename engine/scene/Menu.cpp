@@ -50,12 +50,15 @@ bool Menu::isShownWithAncestors() const {
 }
 
 MenuItem* Menu::itemForTouch(const Touch* touch) const {
-  const Vec2 point = convertToNodeSpace(touch->getLocation());
-  // Front-most first: the children in reverse drawing order.
+  // Front-most first: the children in reverse drawing order. The hit test is in the item's own
+  // space, so that a rotated or scaled item is hit exactly where it is drawn.
   const auto& children = getChildren().data();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* item = dynamic_cast<MenuItem*>(*it);
-    if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(point)) return item;
+    if (!item || !item->isVisible() || !item->isEnabled()) continue;
+    if (Rect(Vec2::ZERO, item->getContentSize()).containsPoint(item->convertToNodeSpace(touch->getLocation()))) {
+      return item;
+    }
   }
   return nullptr;
 }

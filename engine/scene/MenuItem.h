@@ -26,7 +26,7 @@ class MenuItem : public Node {
   // Runs the callback when enabled; the item is kept alive through it.
   virtual void activate();
 
-  // The item's box in its parent's space, where touches hit it.
+  // The item's box in its parent's space (touches hit its content rectangle in its own space).
   Rect rect() const { return getBoundingBox(); }
 
  private:

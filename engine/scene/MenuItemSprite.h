@@ -7,8 +7,9 @@ namespace engine {
 
 // A button of pictures: the normal image, and optionally a selected and a disabled one (any
 // nodes: sprites, nine-slice sprites). The state picks the image shown; a missing selected or
-// disabled image leaves the normal one showing. The item takes the normal image's content size;
-// its children (labels) and its images fade and tint with it.
+// disabled image leaves the normal one showing. The item takes the normal image's content size when
+// the image is set (size a nine-slice image first); its children (labels) and its images fade and
+// tint with it.
 class MenuItemSprite : public MenuItem {
  public:
   static MenuItemSprite* create(Node* normal, Node* selected, Callback callback = nullptr);

@@ -147,6 +147,16 @@ TEST_F(MenuTest, ImagesFollowTheItemState) {
   EXPECT_EQ(single->getChildrenCount(), 1u);
 }
 
+TEST_F(MenuTest, RotatedItemsAreHitWhereTheyAreDrawn) {
+  MenuItemImage* upright = button("A", Vec2(500, 100));
+  upright->setRotation(90);  // now 10 wide and 20 high
+  holder_->addChild(Menu::create({upright}));
+  director_.tap(Vec2(508, 100));
+  EXPECT_TRUE(activations_.empty());
+  director_.tap(Vec2(500, 108));
+  EXPECT_EQ(activations_["A"], 1);
+}
+
 TEST_F(MenuTest, ACallbackMayRemoveTheMenusAncestors) {
   Layer* popup = Layer::create();
   holder_->addChild(popup);
