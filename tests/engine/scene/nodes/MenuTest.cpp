@@ -148,12 +148,12 @@ TEST_F(MenuTest, ImagesFollowTheItemState) {
 }
 
 TEST_F(MenuTest, RotatedItemsAreHitWhereTheyAreDrawn) {
-  MenuItemImage* upright = button("A", Vec2(500, 100));
-  upright->setRotation(90);  // now 10 wide and 20 high
-  holder_->addChild(Menu::create({upright}));
-  director_.tap(Vec2(508, 100));
+  MenuItemImage* tilted = button("A", Vec2(500, 100));
+  tilted->setRotation(45);  // the 20 × 10 button now runs from upper left to lower right
+  holder_->addChild(Menu::create({tilted}));
+  director_.tap(Vec2(509, 109));  // inside its bounding box, outside the button
   EXPECT_TRUE(activations_.empty());
-  director_.tap(Vec2(500, 108));
+  director_.tap(Vec2(507, 93));  // near its right end
   EXPECT_EQ(activations_["A"], 1);
 }
 
