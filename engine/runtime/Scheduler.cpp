@@ -57,9 +57,12 @@ Scheduler::Target* Scheduler::findTarget(const void* target) const {
 }
 
 Scheduler::Target& Scheduler::targetFor(const void* target, bool paused) {
+  // A target already known keeps its state: a paused node stays paused when it schedules more.
   auto& slot = targets_[target];
-  if (!slot) slot = std::make_unique<Target>();
-  slot->paused = paused;
+  if (!slot) {
+    slot = std::make_unique<Target>();
+    slot->paused = paused;
+  }
   return *slot;
 }
 

@@ -171,6 +171,18 @@ TEST_F(SchedulerTest, NodeTimersWaitWhileTheNodeIsOffStageAndDieOnCleanup) {
   node->release();
 }
 
+TEST_F(SchedulerTest, APausedNodeStaysPausedWhenItSchedulesMore) {
+  int calls = 0;
+  scene->schedule([&](float) { ++calls; }, "first");
+  scene->pause();
+  scene->schedule([&](float) { ++calls; }, "second");
+  run(0.3);
+  EXPECT_EQ(calls, 0);
+  scene->resume();
+  run(0.1);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST_F(SchedulerTest, ANodeMayRemoveAndDestroyItselfFromItsOwnTimer) {
   Node* node = Node::create();
   scene->addChild(node);
