@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class AudioEngine;
+class Device;
+class Dialogs;
+class Downloader;
+class HttpClient;
+class PluginManager;
+class UserDefault;
+}  // namespace engine
+
+// The addresses and identifiers the phone build fixed at build time; the desktop program overrides
+// them from flags and the environment.
+struct GameSettings {
+  std::string apiHost = "http://127.0.0.1:8080";    // scheme, host and any path prefix
+  std::string assetHost = "http://127.0.0.1:8080";  // the same for the asset packs
+  std::string pushHost = "http://127.0.0.1:8080";   // the push-subscription service
+  std::string pushAppId = "com.quorvinlabs.slots";
+  std::string applicationId = "com.quorvinlabs.slots";
+  std::string supportAddress = "support@quorvinlabs.invalid";
+  std::string storeKey;
+};
+
+// The services the game reaches, installed by the platform layer (or a test) before the first
+// screen is made. The objects are owned by whoever installed them and must outlive their use.
+class GameServices {
+ public:
+  using DownloaderFactory = std::function<std::unique_ptr<engine::Downloader>()>;
+
+  struct Set {
+    engine::UserDefault* userDefault = nullptr;
+    engine::HttpClient* http = nullptr;
+    engine::Dialogs* dialogs = nullptr;
+    engine::Device* device = nullptr;
+    engine::PluginManager* plugins = nullptr;
+    engine::AudioEngine* audio = nullptr;
+    DownloaderFactory makeDownloader;
+    GameSettings settings;
+  };
+
+  GameServices() = delete;
+
+  static void install(Set services);
+  static void uninstall() { install({}); }
+  static bool isInstalled();
+
+  static engine::UserDefault& userDefault();
+  static engine::HttpClient& http();
+  static engine::Dialogs& dialogs();
+  static engine::Device& device();
+  // Null where the platform has no plugins or no audio.
+  static engine::PluginManager* plugins();
+  static engine::AudioEngine* audio();
+  // A new downloader, or null when the platform has none.
+  static std::unique_ptr<engine::Downloader> makeDownloader();
+  static const GameSettings& settings();
+};
