@@ -5,6 +5,7 @@
 #include "NodeTestSupport.h"
 #include "engine/actions/FadeTo.h"
 #include "engine/base/Create.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/DrawNode.h"
@@ -49,6 +50,7 @@ TEST_F(ClippingTest, StencilThenContentInsideTheStencilState) {
   mask->runAction(FadeTo::create(1, 0));
   director_.advance(1);
   EXPECT_EQ(mask->getOpacity(), 0);
+  const RefPtr<Sprite> keptMask(mask);
   clip->removeFromParent();
   EXPECT_FALSE(mask->isRunning());
 }
