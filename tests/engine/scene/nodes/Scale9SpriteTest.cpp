@@ -46,7 +46,10 @@ class Scale9SpriteTest : public NodeTest {
   Scale9SpriteTest() {
     writeSolidPng("ui.png", 64, 64);
     // A 30 × 20 picture at (2, 3) of the texture.
-    loadSheet("ui.plist", "ui.png", {{"panel.png", "{{2,3},{30,20}}", false, "{0,0}", "{30,20}"}});
+    loadSheet("ui.plist", "ui.png",
+              {{"panel.png", "{{2,3},{30,20}}", false, "{0,0}", "{30,20}"},
+               // The same picture stored turned clockwise: 20 wide and 30 high at (2, 30).
+               {"turned.png", "{{2,30},{30,20}}", true, "{0,0}", "{30,20}"}});
   }
 };
 
@@ -96,6 +99,17 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirPixelsAndTheCentreStretches) {
   EXPECT_TRUE(near(slices[4].place, Rect(10, 5, 80, 30)));
   // Top-right corner.
   EXPECT_TRUE(near(slices[8].pixels, Rect(22, 3, 10, 5)));
+}
+
+TEST_F(Scale9SpriteTest, RotatedFramesSliceThePictureNotTheStorage) {
+  Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrameName("turned.png", Rect(10, 5, 10, 10));
+  sprite->setPreferredSize(Size(100, 40));
+  const std::vector<Slice> slices = slicesOf(sprite->getVertices(), Size(64, 64));
+  ASSERT_EQ(slices.size(), 9u);
+  EXPECT_TRUE(near(slices[0].place, Rect(0, 0, 10, 5)));
+  // The picture's bottom-left corner (10 × 5) lies at the storage's top-left, 5 wide and 10 high.
+  EXPECT_TRUE(near(slices[0].pixels, Rect(2, 30, 5, 10)));
+  EXPECT_TRUE(near(slices[4].pixels, Rect(7, 40, 10, 10)));
 }
 
 TEST_F(Scale9SpriteTest, TintOpacityAnchorAndRotationAsAnyNode) {
