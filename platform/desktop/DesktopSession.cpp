@@ -1,0 +1,197 @@
+#include "platform/desktop/DesktopSession.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/OffscreenGLContext.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/View.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/SilentAudioEngine.h"
+#include "platform/desktop/DesktopApplication.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/ScriptPlayer.h"
+
+namespace {
+
+constexpr double kFrameInterval = 1.0 / 60;
+constexpr float kLongestFrame = 0.25f;  // a stall is not played back as one huge step
+
+bool isQuitKey(const std::string& key) {
+  return key == "escape" || key == "back" || key == "ac back";
+}
+
+void fail(const char* format, const std::string& detail) {
+  std::fprintf(stderr, "quorvin: ");
+  std::fprintf(stderr, format, detail.c_str());
+  std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+int DesktopSession::run() {
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  if (!options_.resources.empty()) files->setDefaultResourceRootPath(options_.resources);
+  if (!files->isDirectoryExist(files->getDefaultResourceRootPath())) {
+    fail("no application package at %s (build the assets, or give --resources)", files->getDefaultResourceRootPath());
+    return 1;
+  }
+  if (!options_.dataDir.empty()) {
+    if (!files->createDirectory(options_.dataDir)) {
+      fail("cannot create the data directory %s", options_.dataDir);
+      return 1;
+    }
+    files->setWritablePath(options_.dataDir);
+  }
+
+  std::optional<ScriptPlayer> player;
+  if (!options_.script.empty()) {
+    std::string text;
+    if (!files->readFile(options_.script, text, SessionScript::kMaxBytes + 1)) {
+      fail("cannot read the script %s", options_.script);
+      return 1;
+    }
+    std::string error;
+    std::optional<SessionScript> script = SessionScript::parse(text, error);
+    if (!script) {
+      fail("%s", options_.script + ": " + error);
+      return 1;
+    }
+    player.emplace(std::move(*script), ScriptPlayer::Hooks{});
+  }
+
+  engine::Director* director = engine::Director::getInstance();
+  const bool wantsPictures = !options_.screenshot.empty() || (player && player->takesPictures());
+  std::unique_ptr<DesktopWindow> window;
+  std::unique_ptr<engine::OffscreenGLContext> offscreen;
+  engine::GLRenderer* gl = nullptr;
+  engine::Size frame(static_cast<float>(options_.width), static_cast<float>(options_.height));
+  if (!options_.headless) {
+    window = DesktopWindow::open("Casino", options_.width, options_.height);
+    if (!window) {
+      fail("%s", "cannot open a window here; --headless runs without one");
+      return 1;
+    }
+    frame = window->drawableSize();
+  } else if (wantsPictures) {
+    offscreen = engine::OffscreenGLContext::create(options_.width, options_.height);
+    if (!offscreen) {
+      fail("%s", "no offscreen OpenGL context for the pictures");
+      return 1;
+    }
+  }
+  if (window || offscreen) {
+    auto renderer =
+        engine::GLRenderer::create(window ? &DesktopWindow::procAddress : &engine::OffscreenGLContext::procAddress);
+    if (!renderer) {
+      fail("%s", "the OpenGL renderer does not start on this context");
+      return 1;
+    }
+    renderer->setTarget(offscreen ? offscreen->framebuffer() : 0, static_cast<int>(frame.width),
+                        static_cast<int>(frame.height));
+    gl = renderer.get();
+    director->setRenderer(std::move(renderer));
+  } else {
+    director->setRenderer(std::make_unique<engine::NullRenderer>());
+  }
+  director->setView(engine::View::createWithFrameSize("Casino", frame));
+  engine::View* view = director->getView();
+
+  std::unique_ptr<engine::AudioEngine> audio;
+  if (options_.headless) {
+    audio = std::make_unique<engine::SilentAudioEngine>();
+  } else {
+    audio = engine::AudioEngine::create([files](const std::string& name) { return files->fullPathForFilename(name); });
+  }
+  DesktopApplication application(options_.gallery, audio.get());
+
+  const auto takePicture = [&](const std::string& file) { return gl && gl->captureFrame().writePng(file); };
+  const auto onKey = [&](const std::string& key) {
+    if (isQuitKey(key)) director->end();
+  };
+  if (player) {
+    ScriptPlayer::Hooks hooks;
+    hooks.touchBegan = [view](const engine::Vec2& p) { view->handleTouchBegan(0, p); };
+    hooks.touchMoved = [view](const engine::Vec2& p) { view->handleTouchMoved(0, p); };
+    hooks.touchEnded = [view](const engine::Vec2& p) { view->handleTouchEnded(0, p); };
+    hooks.key = onKey;
+    hooks.background = [&application] { application.enterBackground(); };
+    hooks.foreground = [&application] { application.enterForeground(); };
+    hooks.shot = takePicture;
+    hooks.scene = [director]() -> engine::Node* { return director->getRunningScene(); };
+    player->setHooks(std::move(hooks));
+  }
+  DesktopWindow::Handlers windowHandlers;
+  windowHandlers.touchBegan = [view](const engine::Vec2& p) { view->handleTouchBegan(0, view->pixelToDesign(p)); };
+  windowHandlers.touchMoved = [view](const engine::Vec2& p) { view->handleTouchMoved(0, view->pixelToDesign(p)); };
+  windowHandlers.touchEnded = [view](const engine::Vec2& p) { view->handleTouchEnded(0, view->pixelToDesign(p)); };
+  windowHandlers.key = onKey;
+  windowHandlers.resized = [view, &gl](int width, int height) {
+    view->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
+    if (gl) gl->setTarget(0, width, height);
+  };
+  windowHandlers.background = [&application] { application.enterBackground(); };
+  windowHandlers.foreground = [&application] { application.enterForeground(); };
+
+  if (!application.launch()) {
+    fail("%s", "the first screen does not start (see the log)");
+    director->reset();
+    return 1;
+  }
+
+  bool screenshotTaken = options_.screenshot.empty();
+  bool pictureFailed = false;
+  double sessionTime = 0;
+  auto last = std::chrono::steady_clock::now();
+  auto next = last;
+  while (!director->isEnded()) {
+    if (window && !window->pumpEvents(windowHandlers)) break;
+    if (view->shouldClose()) break;
+    float dt = static_cast<float>(kFrameInterval);
+    if (!options_.fast) {
+      const auto now = std::chrono::steady_clock::now();
+      dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
+      last = now;
+    }
+    if (player) player->beforeFrame(dt);
+    director->stepFrame(dt);
+    sessionTime += dt;
+    if (player) player->afterFrame();
+    if (!screenshotTaken && sessionTime + 1e-9 >= options_.screenshotAfter) {
+      screenshotTaken = true;
+      pictureFailed = !takePicture(options_.screenshot);
+    }
+    if (window) window->swap();
+
+    const bool scriptDone = !player || player->finished();
+    if (player && player->failed()) break;
+    if (pictureFailed) break;
+    if ((player || !options_.screenshot.empty()) && scriptDone && screenshotTaken) break;
+    if (options_.quitAfter > 0 && sessionTime >= options_.quitAfter) break;
+    if (!options_.fast && !window) {
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(kFrameInterval));
+      const auto now = std::chrono::steady_clock::now();
+      if (next < now) next = now;
+      std::this_thread::sleep_until(next);
+    }
+  }
+  int status = 0;
+  if (player && player->failed()) {
+    fail("%s", options_.script + ": " + player->failure());
+    status = 1;
+  }
+  if (pictureFailed) {
+    fail("cannot write the screenshot %s", options_.screenshot);
+    status = 1;
+  }
+  director->reset();  // the scene goes while the GL context still exists
+  return status;
+}

@@ -1,0 +1,102 @@
+#include "platform/desktop/ScriptPlayer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+
+using Kind = SessionScript::Command::Kind;
+
+void ScriptPlayer::beforeFrame(float dt) {
+  while (!failed_ && next_ < script_.commands.size()) {
+    const SessionScript::Command& command = script_.commands[next_];
+    switch (command.kind) {
+      case Kind::Tap:
+        if (phase_ == 0) {
+          if (hooks_.touchBegan) hooks_.touchBegan(command.from);
+          phase_ = 1;
+          return;  // released on the next frame, as a finger would be
+        }
+        if (hooks_.touchEnded) hooks_.touchEnded(command.from);
+        advance();
+        break;
+      case Kind::Drag:
+        if (phase_ == 0) {
+          if (hooks_.touchBegan) hooks_.touchBegan(command.from);
+          phase_ = 1;
+          return;
+        }
+        elapsed_ += dt;
+        if (elapsed_ + 1e-6f < command.seconds) {
+          const float t = elapsed_ / command.seconds;
+          if (hooks_.touchMoved) hooks_.touchMoved(command.from + (command.to - command.from) * t);
+          return;
+        }
+        if (hooks_.touchMoved) hooks_.touchMoved(command.to);
+        if (hooks_.touchEnded) hooks_.touchEnded(command.to);
+        advance();
+        break;
+      case Kind::Wait:
+        // The frame that starts the wait counts towards it.
+        if (elapsed_ + 1e-6f < command.seconds) {
+          elapsed_ += dt;
+          return;
+        }
+        advance();
+        break;
+      case Kind::Key:
+        if (hooks_.key) hooks_.key(command.text);
+        advance();
+        break;
+      case Kind::Background:
+        if (hooks_.background) hooks_.background();
+        advance();
+        break;
+      case Kind::Foreground:
+        if (hooks_.foreground) hooks_.foreground();
+        advance();
+        break;
+      case Kind::Shot:
+        pendingShot_ = command.text;
+        pendingShotLine_ = command.line;
+        advance();
+        return;  // the picture is of this frame
+      case Kind::ExpectNode:
+        if (!findVisibleNode(hooks_.scene ? hooks_.scene() : nullptr, command.text)) {
+          fail(command, "no visible node named \"" + command.text + "\"");
+          return;
+        }
+        advance();
+        break;
+    }
+  }
+}
+
+void ScriptPlayer::afterFrame() {
+  if (pendingShot_.empty()) return;
+  const std::string file = std::exchange(pendingShot_, {});
+  if (!hooks_.shot || !hooks_.shot(file)) {
+    failed_ = true;
+    failure_ = "line " + std::to_string(pendingShotLine_) + ": cannot take the picture " + file;
+  }
+}
+
+bool ScriptPlayer::takesPictures() const {
+  return std::any_of(script_.commands.begin(), script_.commands.end(),
+                     [](const SessionScript::Command& c) { return c.kind == Kind::Shot; });
+}
+
+engine::Node* ScriptPlayer::findVisibleNode(engine::Node* root, const std::string& name) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (root->getName() == name) return root;
+  for (engine::Node* child : root->getChildren()) {
+    if (engine::Node* found = findVisibleNode(child, name)) return found;
+  }
+  return nullptr;
+}
+
+void ScriptPlayer::fail(const SessionScript::Command& command, const std::string& what) {
+  failed_ = true;
+  failure_ = "line " + std::to_string(command.line) + ": " + what;
+}

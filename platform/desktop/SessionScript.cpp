@@ -1,0 +1,101 @@
+#include "platform/desktop/SessionScript.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+bool number(std::string_view text, float& out) {
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return status == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+struct Grammar {
+  std::string_view name;
+  SessionScript::Command::Kind kind;
+  size_t numbers;  // leading numeric arguments
+  bool text;       // one word after them
+};
+
+constexpr Grammar kGrammar[] = {
+    {"tap", SessionScript::Command::Kind::Tap, 2, false},
+    {"drag", SessionScript::Command::Kind::Drag, 5, false},
+    {"wait", SessionScript::Command::Kind::Wait, 1, false},
+    {"key", SessionScript::Command::Kind::Key, 0, true},
+    {"shot", SessionScript::Command::Kind::Shot, 0, true},
+    {"expect-node", SessionScript::Command::Kind::ExpectNode, 0, true},
+    {"background", SessionScript::Command::Kind::Background, 0, false},
+    {"foreground", SessionScript::Command::Kind::Foreground, 0, false},
+};
+
+}  // namespace
+
+std::optional<SessionScript> SessionScript::parse(std::string_view text, std::string& error) {
+  if (text.size() > kMaxBytes) {
+    error = "the script is larger than " + std::to_string(kMaxBytes) + " bytes";
+    return std::nullopt;
+  }
+  SessionScript script;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> parts = words(line);
+    if (parts.empty()) continue;
+    const auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(lineNumber) + ": " + what;
+      return std::nullopt;
+    };
+    const Grammar* grammar = nullptr;
+    for (const Grammar& g : kGrammar) {
+      if (g.name == parts[0]) grammar = &g;
+    }
+    if (!grammar) return fail("unknown command \"" + std::string(parts[0]) + "\"");
+    const size_t wanted = grammar->numbers + (grammar->text ? 1 : 0);
+    if (parts.size() - 1 != wanted) {
+      return fail(std::string(grammar->name) + " takes " + std::to_string(wanted) + " argument" +
+                  (wanted == 1 ? "" : "s"));
+    }
+    float n[5] = {};
+    for (size_t i = 0; i < grammar->numbers; ++i) {
+      if (!number(parts[1 + i], n[i])) return fail("\"" + std::string(parts[1 + i]) + "\" is not a number");
+    }
+    Command command;
+    command.kind = grammar->kind;
+    command.line = lineNumber;
+    switch (command.kind) {
+      case Command::Kind::Tap:
+        command.from = command.to = engine::Vec2(n[0], n[1]);
+        break;
+      case Command::Kind::Drag:
+        command.from = engine::Vec2(n[0], n[1]);
+        command.to = engine::Vec2(n[2], n[3]);
+        command.seconds = n[4];
+        break;
+      case Command::Kind::Wait:
+        command.seconds = n[0];
+        break;
+      default:
+        break;
+    }
+    if (command.seconds < 0) return fail("a time cannot be negative");
+    if (grammar->text) command.text = std::string(parts.back());
+    script.commands.push_back(std::move(command));
+  }
+  return script;
+}

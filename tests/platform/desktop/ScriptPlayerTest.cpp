@@ -1,0 +1,140 @@
+#include "platform/desktop/ScriptPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
+  std::string error;
+  const auto script = SessionScript::parse(
+      "# a session\n\ntap 10 20\ndrag 1 2 3 4 0.5  # swipe\nwait 1\nkey escape\nshot a.png\nexpect-node back\n"
+      "background\nforeground\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->commands.size(), 8u);
+  using Kind = SessionScript::Command::Kind;
+  EXPECT_EQ(script->commands[0].kind, Kind::Tap);
+  EXPECT_EQ(script->commands[0].from, engine::Vec2(10, 20));
+  EXPECT_EQ(script->commands[0].line, 3);
+  EXPECT_EQ(script->commands[1].to, engine::Vec2(3, 4));
+  EXPECT_FLOAT_EQ(script->commands[1].seconds, 0.5f);
+  EXPECT_EQ(script->commands[4].text, "a.png");
+  EXPECT_EQ(script->commands[7].kind, Kind::Foreground);
+
+  const std::pair<const char*, const char*> faults[] = {
+      {"tap 1", "line 1: tap takes 2 arguments"},      {"wait\n", "line 1: wait takes 1 argument"},
+      {"\nwait x", "line 2: \"x\" is not a number"},   {"wait -1", "line 1: a time cannot be negative"},
+      {"wait nan", "line 1: \"nan\" is not a number"}, {"jump 1 2", "line 1: unknown command \"jump\""},
+      {"shot", "line 1: shot takes 1 argument"},
+  };
+  for (const auto& [text, message] : faults) {
+    EXPECT_FALSE(SessionScript::parse(text, error)) << text;
+    EXPECT_EQ(error, message);
+  }
+  EXPECT_FALSE(SessionScript::parse(std::string(SessionScript::kMaxBytes + 1, '#'), error));
+}
+
+// Records what the player did, frame by frame.
+struct Recorder {
+  std::vector<std::string> events;
+  engine::RefPtr<engine::Node> scene;
+
+  ScriptPlayer::Hooks hooks() {
+    ScriptPlayer::Hooks h;
+    const auto point = [this](const char* what) {
+      return [this, what](const engine::Vec2& p) {
+        events.push_back(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+      };
+    };
+    h.touchBegan = point("down");
+    h.touchMoved = point("move");
+    h.touchEnded = point("up");
+    h.key = [this](const std::string& key) { events.push_back("key " + key); };
+    h.background = [this] { events.push_back("background"); };
+    h.shot = [this](const std::string& file) {
+      events.push_back("shot " + file);
+      return file != "fails.png";
+    };
+    h.scene = [this] { return scene.get(); };
+    return h;
+  }
+};
+
+ScriptPlayer play(const char* text, Recorder& recorder) {
+  std::string error;
+  auto script = SessionScript::parse(text, error);
+  EXPECT_TRUE(script) << error;
+  return ScriptPlayer(std::move(*script), recorder.hooks());
+}
+
+// Runs frames of 0.1 s until the script ends; the events of each frame joined by "; ".
+std::vector<std::string> frames(ScriptPlayer& player, Recorder& recorder, int limit = 50) {
+  std::vector<std::string> out;
+  for (int i = 0; i < limit && !player.finished(); ++i) {
+    recorder.events.clear();
+    player.beforeFrame(0.1f);
+    player.afterFrame();
+    std::string joined;
+    for (const std::string& e : recorder.events) joined += (joined.empty() ? "" : "; ") + e;
+    out.push_back(joined);
+  }
+  return out;
+}
+
+TEST(ScriptPlayerTest, TouchesWaitsAndPicturesLandOnTheirFrames) {
+  Recorder recorder;
+  ScriptPlayer player = play("tap 5 6\nwait 0.2\ndrag 0 0 40 0 0.4\nkey escape\nshot a.png\nbackground", recorder);
+  EXPECT_TRUE(player.takesPictures());
+  const std::vector<std::string> expected = {
+      "down 5,6",  // the press has a frame of its own
+      "up 5,6",    // released a frame later, the wait begins
+      "",          // 0.2 s of waiting
+      "down 0,0",  // the drag starts
+      "move 10,0",
+      "move 20,0",
+      "move 30,0",                                   // evenly over its 0.4 s
+      "move 40,0; up 40,0; key escape; shot a.png",  // the shot is of the frame after the key
+      "background",
+  };
+  EXPECT_EQ(frames(player, recorder), expected);
+  EXPECT_TRUE(player.finished());
+  EXPECT_FALSE(player.failed());
+}
+
+TEST(ScriptPlayerTest, AMissingNodeOrAFailedPictureFailsTheRun) {
+  Recorder recorder;
+  recorder.scene = engine::Node::create();
+  engine::Node* shown = engine::Node::create();
+  shown->setName("shown");
+  engine::Node* hidden = engine::Node::create();
+  hidden->setName("hidden");
+  hidden->setVisible(false);
+  engine::Node* insideHidden = engine::Node::create();
+  insideHidden->setName("inside");
+  hidden->addChild(insideHidden);
+  recorder.scene->addChild(shown);
+  recorder.scene->addChild(hidden);
+
+  struct Case {
+    const char* script;
+    const char* failure;  // empty: passes
+  };
+  const Case cases[] = {
+      {"expect-node shown", ""},
+      {"expect-node hidden", "line 1: no visible node named \"hidden\""},
+      {"wait 0\nexpect-node inside", "line 2: no visible node named \"inside\""},
+      {"shot fails.png\nexpect-node shown", "line 1: cannot take the picture fails.png"},
+  };
+  for (const Case& c : cases) {
+    ScriptPlayer player = play(c.script, recorder);
+    frames(player, recorder);
+    EXPECT_TRUE(player.finished()) << c.script;
+    EXPECT_EQ(player.failure(), c.failure) << c.script;
+    EXPECT_EQ(player.failed(), *c.failure != '\0') << c.script;
+  }
+}
+
+}  // namespace
