@@ -1,0 +1,64 @@
+#include "TableViewFixture.h"
+
+#include <algorithm>
+
+#include "core/GameServices.h"
+#include "engine/base/Log.h"
+#include "engine/resources/FileUtils.h"
+#include "engine/resources/SpriteFrameCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace table_test {
+
+TableViewFixture::TableViewFixture() {
+  engine::setLogSink([this](engine::LogLevel, std::string_view line) {
+    std::lock_guard lock(logMutex_);
+    log_.emplace_back(line);
+  });
+  GameServices::Set services;
+  services.http = &http_;
+  services.audio = &audio_;
+  GameServices::install(std::move(services));
+  auto* frames = engine::SpriteFrameCache::getInstance();
+  for (const char* sheet : {"table/items.plist", "table/bet.plist", "menu/items.plist", "avatars/avatars.plist"}) {
+    EXPECT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
+  }
+  scene_ = director_.runEmptyScene();
+}
+
+TableViewFixture::~TableViewFixture() {
+  GameServices::uninstall();
+  engine::setLogSink({});
+}
+
+std::vector<std::string> TableViewFixture::effects() const {
+  std::vector<std::string> played;
+  const std::string prefix = "playEffect ";
+  for (const std::string& call : audio_.calls()) {
+    if (call.rfind(prefix, 0) == 0) played.push_back(call.substr(prefix.size()));
+  }
+  return played;
+}
+
+int TableViewFixture::effectCount(const std::string& file) const {
+  auto played = effects();
+  return static_cast<int>(std::count(played.begin(), played.end(), file));
+}
+
+bool TableViewFixture::logged(const std::string& text) const {
+  std::lock_guard lock(logMutex_);
+  return std::any_of(log_.begin(), log_.end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+void TableViewFixture::clearLog() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+engine::Vec2 TableViewFixture::worldPosition(const engine::Node* node) {
+  return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+}  // namespace table_test
