@@ -4,6 +4,7 @@
 #include "engine/base/Create.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/NodeRenderer.h"
 
 namespace engine {
 
@@ -39,7 +40,13 @@ bool LayerColor::init(const Color4B& color, float width, float height) {
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform) {
   const Color4F color(getDisplayedColor(), getDisplayedOpacity() / 255.0f);
   if (color.a <= 0) return;
-  renderer.drawSolidRect(transform, Rect(Vec2::ZERO, getContentSize()), color);
+  const Rect rect(Vec2::ZERO, getContentSize());
+  NodeRenderer* nodes = NodeRenderer::from(renderer);
+  if (shaderProgram_ && nodes) {
+    nodes->drawShadedRect(transform, rect, color, *shaderProgram_);
+  } else {
+    renderer.drawSolidRect(transform, rect, color);
+  }
 }
 
 }  // namespace engine

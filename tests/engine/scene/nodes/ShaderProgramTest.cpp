@@ -19,20 +19,16 @@ using Kind = testing::RecordingRenderer::Kind;
 // A dark layer drawn through its own program, as the spotlight is.
 class ShadedLayer : public LayerColor {
  public:
+  using LayerColor::init;
   bool init() override {
     if (!LayerColor::init(Color4B(0, 0, 0, 180))) return false;
-    program_ = ShaderProgram::createWithFilenames("shaders/spot.vert", "shaders/spot.frag");
-    return program_ != nullptr;
+    ShaderProgram* program = ShaderProgram::createWithFilenames("shaders/spot.vert", "shaders/spot.frag");
+    if (!program) return false;
+    program->setUniformVec2("position", Vec2(512, 384));
+    program->setUniformFloat("lightSize", 150);
+    setShaderProgram(program);
+    return true;
   }
-  void draw(Renderer& renderer, const AffineTransform& transform) override {
-    program_->setUniformVec2("position", Vec2(512, 384));
-    program_->setUniformFloat("lightSize", 150);
-    if (NodeRenderer* nodes = NodeRenderer::from(renderer)) {
-      nodes->drawShadedRect(transform, Rect(Vec2::ZERO, getContentSize()),
-                            Color4F(getDisplayedColor(), getDisplayedOpacity() / 255.0f), *program_);
-    }
-  }
-  RefPtr<ShaderProgram> program_;
 };
 
 class ShaderProgramTest : public NodeTest {
@@ -80,8 +76,14 @@ TEST_F(ShaderProgramTest, ANodeDrawsThroughItsProgram) {
   scene->addChild(layer);
   renderer_.render(*scene);
   ASSERT_EQ(renderer_.kinds(), std::vector<Kind>{Kind::ShadedRect});
-  EXPECT_EQ(renderer_.calls[0].program, layer->program_.get());
+  EXPECT_EQ(renderer_.calls[0].program, layer->getShaderProgram());
   EXPECT_EQ(renderer_.calls[0].program->getUniform("lightSize")->values[0], 150);
+
+  // Without its program the layer is a plain fill again.
+  layer->setShaderProgram(nullptr);
+  renderer_.calls.clear();
+  renderer_.render(*scene);
+  EXPECT_EQ(renderer_.kinds(), std::vector<Kind>{Kind::SolidRect});
 }
 
 }  // namespace
