@@ -204,6 +204,7 @@ void GLRenderer::drawShadedRect(const AffineTransform& nodeToWorld, const Rect& 
 
 void GLRenderer::record(const DrawState& state, const ProgramEntry* custom, const AffineTransform& nodeToWorld,
                         const TexturedVertex* vertices, size_t count, bool premultiplyColors) {
+  ++stats_.submissions;
   if (clippedAway()) return;
   const auto first = static_cast<GLint>(vertices_.size());
   for (size_t i = 0; i < count; ++i) {

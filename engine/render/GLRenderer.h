@@ -53,11 +53,15 @@ class GLRenderer : public NodeRenderer {
   void beginStencilContent() override;
   void endStencil() override;
 
+  // Waits until the GL has drawn everything sent so far (timing runs).
+  void finish() const { gl_->finish(); }
+
   // The pixels of the target as the last frame left them.
   CapturedFrame captureFrame() const;
 
   struct FrameStats {
     size_t drawCalls = 0;
+    size_t submissions = 0;  // draws the nodes asked for, before batching
     size_t vertices = 0;
     size_t textureUploads = 0;
   };
