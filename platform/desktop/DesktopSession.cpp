@@ -17,6 +17,7 @@
 #include "engine/services/SilentAudioEngine.h"
 #include "platform/desktop/DesktopApplication.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/Gallery.h"
 #include "platform/desktop/ScriptPlayer.h"
 
 namespace {
@@ -111,6 +112,7 @@ int DesktopSession::run() {
     audio = engine::AudioEngine::create([files](const std::string& name) { return files->fullPathForFilename(name); });
   }
   DesktopApplication application(options_.gallery, audio.get());
+  Gallery::setAudio(audio.get());
 
   const auto takePicture = [&](const std::string& file) { return gl && gl->captureFrame().writePng(file); };
   const auto onKey = [&](const std::string& key) {
@@ -143,6 +145,7 @@ int DesktopSession::run() {
   if (!application.launch()) {
     fail("%s", "the first screen does not start (see the log)");
     director->reset();
+    Gallery::setAudio(nullptr);
     return 1;
   }
 
@@ -193,5 +196,6 @@ int DesktopSession::run() {
     status = 1;
   }
   director->reset();  // the scene goes while the GL context still exists
+  Gallery::setAudio(nullptr);
   return status;
 }

@@ -24,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/services/AudioEngine.h"
 #include "platform/desktop/SpotlightLayer.h"
 
 using namespace engine;
@@ -34,6 +35,8 @@ constexpr Color4B kBackground(24, 64, 44, 255);
 constexpr const char* kTitleFont = "fonts/din_32.fnt";
 const char* const kSheets[] = {"table/items.plist", "menu/items.plist", "lobby/cards.plist", "avatars/avatars.plist",
                                "slots/ui.plist"};
+
+AudioEngine* audio = nullptr;
 
 Size visible() {
   return Director::getInstance()->getVisibleSize();
@@ -58,7 +61,10 @@ MenuItemSprite* textButton(const std::string& text, const Color4B& fill, MenuIte
     }
     return layer;
   };
-  return MenuItemSprite::create(box(0), box(40), std::move(callback));
+  return MenuItemSprite::create(box(0), box(40), [callback = std::move(callback)](Ref* sender) {
+    if (audio) audio->playEffect("sound/click_soft.mp3");
+    if (callback) callback(sender);
+  });
 }
 
 Scene* screen(const std::string& title) {
@@ -417,6 +423,10 @@ bool Gallery::loadResources() {
   }
   loaded = complete;
   return complete;
+}
+
+void Gallery::setAudio(AudioEngine* engine) {
+  audio = engine;
 }
 
 Scene* Gallery::createScene(const std::string& name) {

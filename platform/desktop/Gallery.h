@@ -4,8 +4,9 @@
 #include <vector>
 
 namespace engine {
+class AudioEngine;
 class Scene;
-}
+}  // namespace engine
 
 // The developer gallery: one screen per engine component, filled with canned data from the
 // generated package, so that what the renderer draws can be seen and compared. The index lists the
@@ -19,6 +20,8 @@ class Gallery {
   static const std::vector<std::string>& names();
   // Loads the sheets the screens use (once per process); false when the package is not there.
   static bool loadResources();
+  // Where the buttons' click sounds go; null for silence. Not owned.
+  static void setAudio(engine::AudioEngine* audio);
   // Null (logged) for a name that is not a screen.
   static engine::Scene* createScene(const std::string& name);
 };

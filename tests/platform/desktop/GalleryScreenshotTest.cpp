@@ -25,37 +25,42 @@ struct Rgb {
   float r = 0, g = 0, b = 0;
 };
 
-// Each gallery screen drawn by the OpenGL renderer at 1024 x 768 pixels (one pixel per design
-// unit), probed at points the node tree says hold a known colour.
+// Each gallery screen drawn by the OpenGL renderer (at 1024 x 768 pixels unless a test asks for
+// another frame), probed at points the node tree says hold a known colour.
 class GalleryScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_ = OffscreenGLContext::create(1024, 768);
+    const int width = static_cast<int>(frameSize_.width), height = static_cast<int>(frameSize_.height);
+    headless_ = std::make_unique<engine::testing::HeadlessDirector>(frameSize_);
+    context_ = OffscreenGLContext::create(width, height);
     ASSERT_TRUE(context_) << "no offscreen OpenGL context on this machine";
     auto renderer = GLRenderer::create(&OffscreenGLContext::procAddress);
     ASSERT_TRUE(renderer);
-    renderer->setTarget(context_->framebuffer(), 1024, 768);
+    renderer->setTarget(context_->framebuffer(), width, height);
     renderer_ = renderer.get();
-    headless_.director()->setRenderer(std::move(renderer));
+    headless_->director()->setRenderer(std::move(renderer));
     ASSERT_TRUE(Gallery::loadResources());
   }
   void TearDown() override {
-    headless_.director()->reset();  // drops the renderer while its context is current
+    headless_.reset();  // drops the renderer while its context is current
   }
 
   Scene* show(const std::string& name) {
     Scene* scene = Gallery::createScene(name);
     EXPECT_TRUE(scene) << name;
     if (!scene) return nullptr;
-    headless_.director()->runWithScene(scene);
-    headless_.step();
-    headless_.step();
+    headless_->director()->runWithScene(scene);
+    headless_->step();
+    headless_->step();
     frame_ = renderer_->captureFrame();
     return scene;
   }
 
+  // The fixed 768-unit height fills the frame's height; the width follows its aspect.
   Rgb pixel(const Vec2& design) const {
-    const Color4B c = frame_.pixelAt(static_cast<int>(design.x), 767 - static_cast<int>(design.y));
+    const float scale = frame_.height / 768.0f;
+    const Color4B c =
+        frame_.pixelAt(static_cast<int>(design.x * scale), frame_.height - 1 - static_cast<int>(design.y * scale));
     return {float(c.r), float(c.g), float(c.b)};
   }
   static Rect worldRect(Node* node) {
@@ -94,14 +99,30 @@ class GalleryScreenshotTest : public ::testing::Test {
                                          << expected.r << ", " << expected.g << ", " << expected.b << ")";
   }
 
-  engine::testing::HeadlessDirector headless_;
+  Size frameSize_{1024, 768};
+  std::unique_ptr<engine::testing::HeadlessDirector> headless_;
   std::unique_ptr<OffscreenGLContext> context_;
   GLRenderer* renderer_ = nullptr;
   CapturedFrame frame_;
   Scene* scene_ = nullptr;
 };
 
-TEST_F(GalleryScreenshotTest, ColourLayersShowTheirColoursAndBlendWhereTheyOverlap) {
+// The same probes on a 4:3 frame, the widest phone aspect (19.5:9) and a frame of twice the pixels.
+class GalleryFrameSizeTest : public GalleryScreenshotTest, public ::testing::WithParamInterface<Size> {
+ protected:
+  void SetUp() override {
+    frameSize_ = GetParam();
+    GalleryScreenshotTest::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Aspects, GalleryFrameSizeTest,
+                         ::testing::Values(Size(1024, 768), Size(1664, 768), Size(2048, 1536)),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
+
+TEST_P(GalleryFrameSizeTest, ColourLayersShowTheirColoursAndBlendWhereTheyOverlap) {
   scene_ = show("layers");
   ASSERT_TRUE(scene_);
   auto* red = scene_->getChildByName<LayerColor*>("red");
@@ -179,7 +200,7 @@ TEST_F(GalleryScreenshotTest, LabelsInEveryShippedFontDrawInsideTheirBoxes) {
   EXPECT_GE(labels, 14);  // every bitmap font of the package, the system fonts and the title
 }
 
-TEST_F(GalleryScreenshotTest, ClippingKeepsContentInsideRectanglesStencilsAndOutsideInvertedOnes) {
+TEST_P(GalleryFrameSizeTest, ClippingKeepsContentInsideRectanglesStencilsAndOutsideInvertedOnes) {
   scene_ = show("clipping");
   ASSERT_TRUE(scene_);
   auto* outer = scene_->getChildByName<ClippingRectangleNode*>("rect_clip");
