@@ -358,11 +358,10 @@ void GLRenderer::replay() {
     if (command.clearStencilBits) {
       DrawState state = command.state;
       state.stencil = StencilMode::Off;
-      apply(state, appliedCustom_);
+      apply(state, appliedCustom_);  // the scissor limits the clear
       gl_->stencilMask(command.clearStencilBits);
       gl_->clear(GL_STENCIL_BUFFER_BIT);
-      appliedKnown_ = appliedKnown_ && applied_.stencil == StencilMode::Off;
-      applied_.stencilBits = 0xFF;  // the write mask moved: forces the next stencil state
+      stencilStateStale_ = true;  // the write mask moved
       continue;
     }
     apply(command.state, command.custom);
@@ -398,8 +397,9 @@ void GLRenderer::apply(const DrawState& state, const ProgramEntry* custom) {
       gl_->disable(GL_SCISSOR_TEST);
     }
   }
-  if (!known || applied_.stencil != state.stencil || applied_.stencilBits != state.stencilBits ||
+  if (!known || stencilStateStale_ || applied_.stencil != state.stencil || applied_.stencilBits != state.stencilBits ||
       applied_.stencilRef != state.stencilRef) {
+    stencilStateStale_ = false;
     switch (state.stencil) {
       case StencilMode::Off:
         gl_->disable(GL_STENCIL_TEST);

@@ -162,6 +162,7 @@ class GLRenderer : public NodeRenderer {
   DrawState applied_;
   const ProgramEntry* appliedCustom_ = nullptr;
   bool appliedKnown_ = false;
+  bool stencilStateStale_ = false;
 
   FrameStats stats_;
   FrameStats lastStats_;

@@ -387,7 +387,7 @@ Scene* index() {
   int i = 0;
   for (const auto& [name, make] : screens()) {
     if (name == Gallery::kIndex) continue;
-    MenuItemSprite* item = textButton(name, Color4B(40, 90, 150, 255), [name](Ref*) {
+    MenuItemSprite* item = textButton(name, Color4B(40, 90, 150, 255), [name = name](Ref*) {
       if (Scene* next = Gallery::createScene(name)) Director::getInstance()->replaceScene(next);
     });
     item->setName(name);
