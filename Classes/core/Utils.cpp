@@ -1,5 +1,12 @@
 #include "core/Utils.h"
 
+#include "core/Position.h"
+#include "engine/base/Rect.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Scale9Sprite.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -149,4 +156,29 @@ std::string Utils::mapLogo(const std::string& name) {
 
 std::string Utils::getPlatform() {
   return "android";
+}
+
+int Utils::getEpochDay() {
+  return static_cast<int>(engine::Director::getInstance()->now() / 3600 / 24);
+}
+
+engine::MenuItemSprite* Utils::createMenuButton(const std::string& colour, const std::string& text, int type,
+                                                int width) {
+  const engine::Rect insets = type == 2 ? engine::Rect(29, 0, 84, 80) : engine::Rect(40, 0, 51, 71);
+  const std::string frame = "btn" + std::string(type == 1 ? "" : "2") + "_" + colour;
+  engine::Scale9Sprite* normal = engine::Scale9Sprite::createWithSpriteFrameName(frame + "_normal.png", insets);
+  engine::Scale9Sprite* pressed = engine::Scale9Sprite::createWithSpriteFrameName(frame + "_clicked.png", insets);
+  engine::Label* label = engine::Label::createWithBMFont("fonts/din_40.fnt", text, engine::TextHAlignment::Center,
+                                                         static_cast<float>(width));
+  if (!normal || !pressed || !label) return nullptr;
+  if (width == 0) width = static_cast<int>(label->getContentSize().width);
+  const engine::Size size(2 * insets.origin.x + static_cast<float>(width), insets.size.height);
+  normal->setPreferredSize(size);
+  pressed->setPreferredSize(size);
+  engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, pressed);
+  if (!item) return nullptr;
+  item->addChild(label);
+  Position::parent(label, 50, 50, 0.5f, 0.5f);
+  if (type == 1) Position::shift(label, 0, -5);
+  return item;
 }

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class MenuItemSprite;
+}
+
 // Formatting of chip amounts, bet steps and the small string helpers every screen uses. Numbers
 // are formatted the same whatever the process locale.
 class Utils {
@@ -27,4 +31,12 @@ class Utils {
   static char upper(char c);
   static std::string mapLogo(const std::string& name);
   static std::string getPlatform();
+
+  // Whole days since the Unix epoch on the Director's wall clock.
+  static int getEpochDay();
+  // The standard text button: nine-slice "btn<prefix>_<colour>_normal.png" and "..._clicked.png"
+  // (prefix "" for type 1, "2" otherwise) around a "fonts/din_40.fnt" label; width 0 sizes the
+  // button to its text. Null when a frame or the font is missing.
+  static engine::MenuItemSprite* createMenuButton(const std::string& colour, const std::string& text, int type,
+                                                  int width);
 };
