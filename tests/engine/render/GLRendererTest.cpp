@@ -204,6 +204,25 @@ TEST_F(GLRendererTest, StencilsMaskTheirContentNestedAndInverted) {
   EXPECT_TRUE(near(at(frame, 110, 50), 0, 0, 255));
 }
 
+TEST_F(GLRendererTest, EightStencilLevelsNestAndADeeperOneLeavesItsContentToThem) {
+  begin();
+  for (int level = 0; level < 8; ++level) {  // each mask starts 4 pixels further right
+    renderer_->beginStencil(1, false);
+    rect(level * 4.0f, 0, 128, 96, Color4F(1, 1, 1, 1));
+    renderer_->beginStencilContent();
+  }
+  renderer_->beginStencil(1, false);  // a ninth: no bit left, so its mask is not applied
+  rect(0, 0, 10, 96, Color4F(1, 1, 1, 1));
+  renderer_->beginStencilContent();
+  rect(0, 0, 128, 96, Color4F(1, 0, 0, 1));
+  for (int level = 0; level < 9; ++level) renderer_->endStencil();
+  rect(0, 0, 8, 8, Color4F(0, 1, 0, 1));  // no mask left open
+  const CapturedFrame frame = end();
+  EXPECT_TRUE(near(at(frame, 60, 48), 255, 0, 0));
+  EXPECT_TRUE(near(at(frame, 26, 48), 0, 0, 0));  // cut by the eighth level
+  EXPECT_TRUE(near(at(frame, 4, 4), 0, 255, 0));
+}
+
 TEST_F(GLRendererTest, StencilAlphaThresholdKeepsOnlyTheOpaqueTexels) {
   // Left texel nearly transparent, right texel opaque (premultiplied white).
   RefPtr<Texture2D> mask = texture(2, 1, {77, 77, 77, 77, 255, 255, 255, 255});
