@@ -6,17 +6,29 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# Known faults in Debian's libraries that clang's sanitizers would report in our builds.
+set(QUORVIN_SANITIZER_IGNORELIST ${CMAKE_CURRENT_LIST_DIR}/ubsan-ignore.txt)
+function(quorvin_sanitizer_ignorelist)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-fsanitize-ignorelist=${QUORVIN_SANITIZER_IGNORELIST})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUORVIN_SANITIZER_IGNORELIST})
+  endif()
+endfunction()
+
 if(QUORVIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  quorvin_sanitizer_ignorelist()
 endif()
 
 if(QUORVIN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QUORVIN_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the program, so libFuzzer records it as a finding.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  quorvin_sanitizer_ignorelist()
 endif()
 
 # Our own code builds with every warning as an error; generated and third-party code does not.

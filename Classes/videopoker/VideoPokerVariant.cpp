@@ -1,30 +1,12 @@
 #include "videopoker/VideoPokerVariant.h"
 
-// RapidJSON 1.1 offsets the null pointer of an empty internal stack before its first allocation,
-// which clang's -fsanitize=pointer-overflow reports; its own functions are left unchecked for that
-// (the standard headers it includes come first, so that the attribute reaches RapidJSON's alone).
-#include <cassert>
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iosfwd>
-#include <iterator>
-#include <limits>
-#include <new>
-#include <set>
-#include <string>
-#include <type_traits>
-#include <utility>
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
+
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <set>
 
 #include "com/quorvinlabs/messages.pb.h"
 #include "engine/base/Log.h"
