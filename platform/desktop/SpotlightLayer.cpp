@@ -2,7 +2,7 @@
 
 #include "engine/runtime/Director.h"
 #include "engine/runtime/View.h"
-#include "engine/scene/NodeRenderer.h"
+#include "engine/scene/ShaderProgram.h"
 
 SpotlightLayer* SpotlightLayer::create(const engine::Color4B& shade) {
   engine::ShaderProgram* program = engine::ShaderProgram::createWithFilenames("shaders/spot.vert", "shaders/spot.frag");
@@ -12,7 +12,7 @@ SpotlightLayer* SpotlightLayer::create(const engine::Color4B& shade) {
     layer->release();
     return nullptr;
   }
-  layer->program_ = program;
+  layer->setShaderProgram(program);
   layer->autorelease();
   return layer;
 }
@@ -23,17 +23,13 @@ void SpotlightLayer::setLight(const engine::Vec2& centre, float radius) {
 }
 
 void SpotlightLayer::draw(engine::Renderer& renderer, const engine::AffineTransform& transform) {
-  engine::NodeRenderer* nodes = engine::NodeRenderer::from(renderer);
-  if (!nodes) return;
-  // gl_FragCoord counts window pixels from the lower-left corner.
   float scaleX = 1, scaleY = 1;
   if (engine::View* view = engine::Director::getInstance()->getView()) {
     scaleX = view->getScaleX();
     scaleY = view->getScaleY();
   }
-  const engine::Vec2 centre = transform.apply(centre_);
-  program_->setUniformVec2("position", engine::Vec2(centre.x * scaleX, centre.y * scaleY));
-  program_->setUniformFloat("lightSize", radius_ * scaleY);
-  const engine::Color4F color(getDisplayedColor(), getDisplayedOpacity() / 255.0f);
-  nodes->drawShadedRect(transform, engine::Rect(engine::Vec2::ZERO, getContentSize()), color, *program_);
+  const engine::Vec2 centre = transform.apply(centre_);  // gl_FragCoord counts from the lower-left corner
+  getShaderProgram()->setUniformVec2("position", engine::Vec2(centre.x * scaleX, centre.y * scaleY));
+  getShaderProgram()->setUniformFloat("lightSize", radius_ * scaleY);
+  LayerColor::draw(renderer, transform);
 }

@@ -229,6 +229,19 @@ TEST_P(GalleryFrameSizeTest, ClippingKeepsContentInsideRectanglesStencilsAndOuts
   EXPECT_TRUE(near(pixel(inverted->getPosition() + Vec2(20, 50)), over(yellow, background())));
 }
 
+TEST_F(GalleryScreenshotTest, TheSpotlightShaderDarkensAllButItsCircle) {
+  scene_ = show("spotlight");
+  ASSERT_TRUE(scene_);
+  auto* shade = scene_->getChildByName<LayerColor*>("spotlight");
+  ASSERT_TRUE(shade && shade->getShaderProgram());
+  const Vec2 light(512, 384);                                          // where the gallery puts it, radius 160
+  EXPECT_TRUE(near(pixel(light + Vec2(0, 100)), background()));        // clear inside 70% of the radius
+  EXPECT_TRUE(near(pixel(Vec2(60, 100)), over(shade, background())));  // full shade outside
+  const Rgb rim = pixel(light + Vec2(0, 135));                         // in between at the soft rim
+  EXPECT_GT(rim.g, over(shade, background()).g + 2);
+  EXPECT_LT(rim.g, background().g - 2);
+}
+
 size_t countNodes(const Node* node) {
   size_t count = 1;
   for (const Node* child : node->getChildren()) count += countNodes(child);
