@@ -1,0 +1,118 @@
+#include "ui/QVTabPanel.h"
+
+#include "engine/base/Create.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
+#include "engine/runtime/Touch.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/Scale9Sprite.h"
+#include "ui/BoxPlacement.h"
+
+using engine::Rect;
+using engine::Size;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kFont = "fonts/din_32.fnt";
+constexpr float kNormalExtraHeight = 56;
+constexpr float kSelectedExtraHeight = 14;
+constexpr float kLabelMargin = 20;
+
+}  // namespace
+
+QVTabPanel* QVTabPanel::create(const Size& size, float tabWidth, float tabStripHeight) {
+  return engine::create<QVTabPanel>(size, tabWidth, tabStripHeight);
+}
+
+bool QVTabPanel::init(const Size& size, float tabWidth, float tabStripHeight) {
+  if (!Node::init()) return false;
+  tabWidth_ = tabWidth;
+  tabStripHeight_ = tabStripHeight;
+  setContentSize(size);
+  body_ = engine::Scale9Sprite::createWithSpriteFrameName("panel_base_bg.png", Rect(35, 32, 93, 91));
+  if (!body_) return false;
+  body_->setContentSize(Size(size.width, size.height - tabStripHeight));
+  addChild(body_, 1);
+  placeBoxPoint(body_, Vec2(0, 0), Vec2(0, 0));
+  return true;
+}
+
+void QVTabPanel::addTab(const std::string& title) {
+  engine::Scale9Sprite* normal =
+      engine::Scale9Sprite::createWithSpriteFrameName("panel_tab_normal.png", Rect(36, 44, 143, 60));
+  engine::Scale9Sprite* selected =
+      engine::Scale9Sprite::createWithSpriteFrameName("panel_tab_selected.png", Rect(36, 28, 143, 28));
+  engine::Label* label =
+      engine::Label::createWithBMFont(kFont, title, engine::TextHAlignment::Center, tabWidth_ - kLabelMargin);
+  if (!normal || !selected || !label) {
+    engine::log(engine::LogLevel::Error, "QVTabPanel: the tab pictures or font are missing");
+    return;
+  }
+  normal->setContentSize(Size(tabWidth_, tabStripHeight_ + kNormalExtraHeight));
+  selected->setContentSize(Size(tabWidth_, tabStripHeight_ + kSelectedExtraHeight));
+  selected->setVisible(false);
+  addChild(normal, 0);
+  addChild(selected, 2);
+  addChild(label, 2);
+  normalTabs_.emplace_back(normal);
+  selectedTabs_.emplace_back(selected);
+  labels_.emplace_back(label);
+
+  layoutTabs();
+  if (selected_ < 0) selectTab(0);
+}
+
+void QVTabPanel::layoutTabs() {
+  const Size size = getContentSize();
+  Vec2 topRight(size.width - kRightMargin, size.height - kTopMargin);
+  for (size_t i = normalTabs_.size(); i-- > 0;) {
+    engine::Scale9Sprite* normal = normalTabs_[i].get();
+    placeBoxPoint(normal, Vec2(1, 1), topRight);
+    topRight = boxPoint(normal, Vec2(0, 1)) + Vec2(kOverlap, 0);
+    placeBoxPoint(selectedTabs_[i].get(), Vec2(0.5f, 1), boxPoint(normal, Vec2(0.5f, 1)));
+    placeBoxPoint(labels_[i].get(), Vec2(0.5f, 0.5f), boxPoint(selectedTabs_[i].get(), Vec2(0.5f, 0.5f)));
+  }
+}
+
+void QVTabPanel::selectTab(int index) {
+  if (index < 0 || index >= numTabs()) {
+    engine::log(engine::LogLevel::Warning, "QVTabPanel: no tab %d of %d", index, numTabs());
+    return;
+  }
+  selected_ = index;
+  for (int i = 0; i < numTabs(); ++i) {
+    normalTabs_[static_cast<size_t>(i)]->setVisible(true);
+    selectedTabs_[static_cast<size_t>(i)]->setVisible(false);
+    if (i != index && tabDeselectedCallback) tabDeselectedCallback(i);
+  }
+  normalTabs_[static_cast<size_t>(index)]->setVisible(false);
+  selectedTabs_[static_cast<size_t>(index)]->setVisible(true);
+  if (tabSelectedCallback) tabSelectedCallback(index);
+}
+
+void QVTabPanel::onEnter() {
+  Node::onEnter();
+  listener_ = engine::EventListenerTouchOneByOne::create();
+  listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+    touchBegan(touch);
+    return false;
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void QVTabPanel::onExit() {
+  if (listener_) {
+    getEventDispatcher()->removeEventListener(listener_);
+    listener_ = nullptr;
+  }
+  Node::onExit();
+}
+
+void QVTabPanel::touchBegan(engine::Touch* touch) {
+  const Vec2 point = convertToNodeSpace(touch->getLocation());
+  for (int i = 0; i < numTabs(); ++i) {
+    if (selectedTabs_[static_cast<size_t>(i)]->getBoundingBox().containsPoint(point)) selectTab(i);
+  }
+}
