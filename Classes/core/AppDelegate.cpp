@@ -134,10 +134,10 @@ void AppDelegate::registeredForPushNotification(const std::string& token) {
     rapidjson::Document answer;
     answer.Parse(body.data(), body.size());
     if (answer.HasParseError() || !answer.IsObject()) return;
-    auto device = answer.FindMember("device");
-    if (device == answer.MemberEnd() || !device->value.IsString()) return;
+    if (!answer.HasMember("device") || !answer["device"].IsString()) return;
+    const rapidjson::Value& device = answer["device"];
     engine::UserDefault& store = GameServices::userDefault();
-    store.setStringForKey(kDeviceIdKey, std::string(device->value.GetString(), device->value.GetStringLength()));
+    store.setStringForKey(kDeviceIdKey, std::string(device.GetString(), device.GetStringLength()));
     store.flush();
   });
   engine::log(engine::LogLevel::Info, "Posting %s", (base + "<token>" + rest).c_str());

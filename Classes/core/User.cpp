@@ -493,10 +493,9 @@ void User::finishLogin(engine::HttpResponse* response, const std::string& social
   bool valid = !secret.empty() && answer.HasMember("userid") && answer["userid"].IsInt();
   if (valid) userId = answer["userid"].GetInt();
   valid = valid && userId != -1;
-  const auto money = valid ? answer.FindMember("money") : answer.MemberEnd();
-  const bool hasMoney = valid && money != answer.MemberEnd();
+  const bool hasMoney = valid && answer.HasMember("money");
   if (hasMoney) {
-    const rapidjson::Value& m = money->value;
+    const rapidjson::Value& m = answer["money"];
     valid = m.IsObject() && m.HasMember("txn_id") && optionalInt64(m, "txn_id", txnId) &&
             optionalInt64(m, "coins", coins) && optionalInt(m, "diamonds", diamonds) &&
             optionalInt(m, "tickets", tickets) && optionalInt64(m, "cash", cash);
@@ -514,7 +513,7 @@ void User::finishLogin(engine::HttpResponse* response, const std::string& social
     store().setStringForKey(kAvatarKey, stringMember(answer, "avatar"));
   }
   if (hasMoney) {
-    const rapidjson::Value& m = money->value;
+    const rapidjson::Value& m = answer["money"];
     writeWhole(kTxnIdKey, txnId);
     if (m.HasMember("coins")) writeWhole(kConfirmedCoinsKey, coins);
     if (m.HasMember("diamonds")) store().setIntegerForKey(kConfirmedDiamondsKey, diamonds);
