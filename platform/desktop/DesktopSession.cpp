@@ -178,7 +178,9 @@ int DesktopSession::run() {
     if (pictureFailed) break;
     if ((player || !options_.screenshot.empty()) && scriptDone && screenshotTaken) break;
     if (options_.quitAfter > 0 && sessionTime >= options_.quitAfter) break;
-    if (!options_.fast && !window) {
+    // Paced even with a window: a driver without vertical sync would otherwise spin, and a
+    // minimised window draws nothing.
+    if (!options_.fast) {
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::duration<double>(kFrameInterval));
       const auto now = std::chrono::steady_clock::now();
