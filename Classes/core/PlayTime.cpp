@@ -39,3 +39,8 @@ double PlayTime::total() {
 double PlayTime::launchTime() {
   return periodStart;
 }
+
+void PlayTime::reset() {
+  started = false;
+  periodStart = 0;
+}

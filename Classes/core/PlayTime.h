@@ -14,4 +14,6 @@ class PlayTime {
   // "total_time" plus the current period, in seconds.
   static double total();
   static double launchTime();
+  // No period running: the state of a fresh process (tests).
+  static void reset();
 };

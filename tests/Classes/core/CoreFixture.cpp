@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Analytics.h"
+#include "core/PlayTime.h"
 #include "core/User.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -23,6 +24,7 @@ CoreFixture::CoreFixture() {
     log_.emplace_back(line);
   });
   engine::FileUtils::getInstance()->setWritablePath(writable_.pathWithSlash());
+  PlayTime::reset();
   plugins_.registerSocialPlugin(engine::PluginManager::kSocialPluginName, [this] {
     auto plugin = std::make_unique<engine::RecordingSocialPlugin>();
     social_ = plugin.get();
