@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/GameServices.h"
+#include "core/Position.h"
+#include "core/Utils.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
@@ -15,7 +17,6 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
-#include "ui/BoxPlacement.h"
 
 using engine::Rect;
 using engine::Size;
@@ -24,34 +25,12 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kFont = "fonts/din_80.fnt";
-constexpr const char* kButtonFont = "fonts/din_40.fnt";
 constexpr const char* kClickSound = "sound/click_soft.mp3";
 constexpr float kPanelWidth = 880, kPanelExtraHeight = 220;
 constexpr float kInsetWidth = 786, kInsetExtraHeight = 50, kInsetDrop = 30;
 constexpr float kMessageDrop = 5;
 constexpr float kButtonGap = 17, kButtonLift = 40;
 constexpr int kButtonWidth = 250;
-
-// The standard type-2 text button: nine-slice normal and pressed pictures of the colour, the text
-// centred on them at a fixed width.
-// TODO(ui): use Utils::createMenuButton(colour, text, 2, width) once it is in core.
-engine::MenuItemSprite* textButton(const std::string& colour, const std::string& text, int width) {
-  const Rect insets(29, 0, 84, 80);
-  engine::Scale9Sprite* normal =
-      engine::Scale9Sprite::createWithSpriteFrameName("btn2_" + colour + "_normal.png", insets);
-  engine::Scale9Sprite* pressed =
-      engine::Scale9Sprite::createWithSpriteFrameName("btn2_" + colour + "_clicked.png", insets);
-  engine::Label* label =
-      engine::Label::createWithBMFont(kButtonFont, text, engine::TextHAlignment::Center, static_cast<float>(width));
-  if (!normal || !pressed || !label) return nullptr;
-  const Size size(2 * insets.origin.x + width, insets.size.height);
-  normal->setContentSize(size);
-  pressed->setContentSize(size);
-  engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, pressed);
-  item->addChild(label);
-  placeBoxPoint(label, Vec2(0.5f, 0.5f), Vec2(size.width / 2, size.height / 2));
-  return item;
-}
 
 }  // namespace
 
@@ -62,13 +41,12 @@ PopupLayer* PopupLayer::create(const std::string& message, const std::string& co
 
 bool PopupLayer::init(const std::string& message, const std::string& confirmText, const std::string& declineText) {
   if (!LayerColor::init(engine::Color4B(0, 0, 0, 200))) return false;
-  const Size window = getContentSize();
 
   message_ = engine::Label::createWithBMFont(kFont, message, engine::TextHAlignment::Center, kMessageWidth);
   panel_ = engine::Scale9Sprite::createWithSpriteFrameName("panel_base_bg.png", Rect(40, 40, 83, 65));
   inset_ = engine::Scale9Sprite::createWithSpriteFrameName("panel_inset.png", Rect(40, 40, 50, 71));
-  confirm_ = textButton("green", confirmText, kButtonWidth);
-  decline_ = textButton("red", declineText, kButtonWidth);
+  confirm_ = Utils::createMenuButton("green", confirmText, 2, kButtonWidth);
+  decline_ = Utils::createMenuButton("red", declineText, 2, kButtonWidth);
   if (!message_ || !panel_ || !inset_ || !confirm_ || !decline_) {
     engine::log(engine::LogLevel::Error, "PopupLayer: the panel, button pictures or fonts are missing");
     return false;
@@ -83,23 +61,27 @@ bool PopupLayer::init(const std::string& message, const std::string& confirmText
 
   panel_->setContentSize(Size(kPanelWidth, messageHeight + kPanelExtraHeight));
   inset_->setContentSize(Size(kInsetWidth, messageHeight + kInsetExtraHeight));
-  const Size panel = panel_->getContentSize();
   panel_->addChild(inset_);
-  placeBoxPoint(inset_, Vec2(0.5f, 1), Vec2(panel.width / 2, panel.height - kInsetDrop));
+  Position::parent(inset_, 50, 100, 0.5f, 1);
+  Position::shift(inset_, 0, -kInsetDrop);
   panel_->addChild(message_);
-  placeBoxPoint(message_, Vec2(0.5f, 0.5f), boxPoint(inset_, Vec2(0.5f, 0.5f)) + Vec2(0, -kMessageDrop));
+  Position::relative(message_, inset_, 50, 50, 0.5f, 0.5f);
+  Position::shift(message_, 0, -kMessageDrop);
 
   addChild(panel_);
-  placeBoxPoint(panel_, Vec2(0.5f, 0.5f), Vec2(window.width / 2, window.height / 2));
+  Position::parent(panel_, 50, 50, 0.5f, 0.5f);
 
   confirm_->setCallback([this](engine::Ref*) { pressed(true); });
   decline_->setCallback([this](engine::Ref*) { pressed(false); });
   engine::Menu* menu = engine::Menu::create({confirm_.get(), decline_.get()});
   menu->setPosition(0, 0);
   addChild(menu);
-  const Vec2 bottomCentre = boxPoint(panel_, Vec2(0.5f, 0));
-  placeBoxPoint(confirm_, Vec2(0, 0), bottomCentre + Vec2(kButtonGap, kButtonLift));
-  placeBoxPoint(decline_, Vec2(1, 0), bottomCentre + Vec2(-kButtonGap, kButtonLift));
+  // The menu sits at the layer's origin, so the panel's box is in the buttons' space too.
+  const Rect panelBox = panel_->getBoundingBox();
+  Position::position(confirm_, panelBox.getMidX(), panelBox.getMinY(), 0, 0);
+  Position::shift(confirm_, kButtonGap, kButtonLift);
+  Position::position(decline_, panelBox.getMidX(), panelBox.getMinY(), 1, 0);
+  Position::shift(decline_, -kButtonGap, kButtonLift);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GameServices.h"
+#include "core/Position.h"
 #include "core/Utils.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/DelayTime.h"
@@ -20,7 +21,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
-#include "ui/BoxPlacement.h"
 #include "ui/QVSnackbarConfig.h"
 #include "ui/ShadowLayer.h"
 
@@ -64,10 +64,14 @@ QVEffects* QVEffects::getInstance() {
   engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
   if (!scene) return nullptr;
   if (auto* existing = scene->getChildByTag<QVEffects*>(kTag)) return existing;
-  QVEffects* effects = engine::create<QVEffects>();
+  QVEffects* effects = create();
   if (!effects) return nullptr;
   effects->addToScene(scene);
   return effects;
+}
+
+QVEffects* QVEffects::create() {
+  return engine::create<QVEffects>();
 }
 
 bool QVEffects::init() {
@@ -119,9 +123,11 @@ bool QVEffects::buildBigWin() {
   band->setScale(window_.width / band->getContentSize().width, kBigWinBandHeight / band->getContentSize().height);
   amount->setColor(engine::Color3B(0, 255, 0));
   amount->setScale(1.2f);
-  placeBoxPoint(amount, Vec2(0.5f, 0.5f), Vec2(window_.width / 2, window_.height / 2));
-  placeBoxPoint(title, Vec2(0.5f, 0), boxPoint(amount, Vec2(0.5f, 1)) + Vec2(0, 20));
-  placeBoxPoint(band, Vec2(0.5f, 0), boxPoint(amount, Vec2(0.5f, 0)) + Vec2(0, -30));
+  Position::position(amount, window_.width / 2, window_.height / 2, 0.5f, 0.5f);
+  Position::relative(title, amount, 50, 100, 0.5f, 0);
+  Position::shift(title, 0, 20);
+  Position::relative(band, amount, 50, 0, 0.5f, 0);
+  Position::shift(band, 0, -30);
   addChild(band, 1);
   addChild(title, 1);
   addChild(amount, 1);
@@ -237,8 +243,9 @@ void QVEffects::internalSnackbar(const QVSnackbarConfig& config, const std::stri
 
   const bool left = config.getLeft();
   const float y = config.getYPercent() * window_.height / 100;
-  placeBoxPoint(background, Vec2(left ? 0.0f : 1.0f, 0.5f), Vec2(left ? 0 : window_.width, y));
-  placeBoxPoint(label, Vec2(0.5f, 0.5f), boxPoint(background, Vec2(0.5f, 0.5f)) + Vec2(0, small ? -5 : -10));
+  Position::position(background, left ? 0 : window_.width, y, left ? 0.0f : 1.0f, 0.5f);
+  Position::relative(label, background, 50, 50, 0.5f, 0.5f);
+  Position::shift(label, 0, small ? -5 : -10);
 
   background->setVisible(true);
   label->setVisible(false);
@@ -249,7 +256,7 @@ void QVEffects::internalSnackbar(const QVSnackbarConfig& config, const std::stri
     return;
   }
   const float outwards = left ? -strip.width : strip.width;
-  shiftNode(background, outwards, 0);
+  Position::shift(background, outwards, 0);
   background->runAction(engine::Sequence::create(
       engine::EaseExponentialIn::create(engine::MoveBy::create(kSlide, Vec2(-outwards, 0))),
       engine::DelayTime::create(duration),

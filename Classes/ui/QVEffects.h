@@ -33,6 +33,8 @@ class QVEffects : public engine::Layer {
 
   // The running scene's layer, made and added the first time it is asked for; null with no scene.
   static QVEffects* getInstance();
+  // A layer not yet in any scene (addToScene puts it there); getInstance is the usual way in.
+  static QVEffects* create();
 
   bool init() override;
   void addToScene(engine::Scene* scene);

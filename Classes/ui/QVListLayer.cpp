@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Position.h"
 #include "engine/base/Create.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerTouchOneByOne.h"
@@ -9,7 +10,6 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
-#include "ui/BoxPlacement.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -80,8 +80,8 @@ void QVListLayer::addItem(engine::Node* row) {
   const int n = static_cast<int>(rows_.size());
   const float width = container->getContentSize().width;
   container->addChild(row);
-  placeBoxPoint(row, Vec2(0.5f, 0.5f), Vec2(width / 2, 0));
-  shiftNode(row, rowOffset_.x, (slots_ - n - 1) * rowHeight_ + rowHeight_ / 2 + rowOffset_.y);
+  Position::parent(row, 50, 0, 0.5f, 0.5f);
+  Position::shift(row, rowOffset_.x, (slots_ - n - 1) * rowHeight_ + rowHeight_ / 2 + rowOffset_.y);
   rows_.emplace_back(row);
 
   if (!drawLines_ || n + 1 >= slots_) return;
@@ -90,7 +90,7 @@ void QVListLayer::addItem(engine::Node* row) {
   line->setScaleX((width - kSeparatorMargin) / line->getContentSize().width);
   line->setOpacity(kSeparatorOpacity);
   container->addChild(line);
-  placeBoxPoint(line, Vec2(0.5f, 0.5f), Vec2(width / 2, (slots_ - n - 1) * rowHeight_));
+  Position::position(line, width / 2, (slots_ - n - 1) * rowHeight_, 0.5f, 0.5f);
 }
 
 engine::Node* QVListLayer::getItem(int index) const {
@@ -103,11 +103,12 @@ void QVListLayer::selectItem(int index) {
   selectedIndex_ = index;
   if (!highlight_) return;
   highlight_->setVisible(true);
-  placeBoxPoint(highlight_, Vec2(0, 0), Vec2(0, (slots_ - index - 1) * rowHeight_));
+  Position::position(highlight_, 0, 0, 0, 0);
+  Position::shift(highlight_, 0, (slots_ - index - 1) * rowHeight_);
   if (useColor_) {
-    shiftNode(highlight_, kBarShift, 0);
+    Position::shift(highlight_, kBarShift, 0);
   } else {
-    shiftNode(highlight_, highlightOffset_.x, highlightOffset_.y);
+    Position::shift(highlight_, highlightOffset_.x, highlightOffset_.y);
   }
 }
 

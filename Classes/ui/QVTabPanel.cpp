@@ -1,5 +1,6 @@
 #include "ui/QVTabPanel.h"
 
+#include "core/Position.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -7,7 +8,6 @@
 #include "engine/runtime/Touch.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Scale9Sprite.h"
-#include "ui/BoxPlacement.h"
 
 using engine::Rect;
 using engine::Size;
@@ -35,7 +35,7 @@ bool QVTabPanel::init(const Size& size, float tabWidth, float tabStripHeight) {
   if (!body_) return false;
   body_->setContentSize(Size(size.width, size.height - tabStripHeight));
   addChild(body_, 1);
-  placeBoxPoint(body_, Vec2(0, 0), Vec2(0, 0));
+  Position::position(body_, 0, 0, 0, 0);
   return true;
 }
 
@@ -66,13 +66,17 @@ void QVTabPanel::addTab(const std::string& title) {
 
 void QVTabPanel::layoutTabs() {
   const Size size = getContentSize();
-  Vec2 topRight(size.width - kRightMargin, size.height - kTopMargin);
   for (size_t i = normalTabs_.size(); i-- > 0;) {
     engine::Scale9Sprite* normal = normalTabs_[i].get();
-    placeBoxPoint(normal, Vec2(1, 1), topRight);
-    topRight = boxPoint(normal, Vec2(0, 1)) + Vec2(kOverlap, 0);
-    placeBoxPoint(selectedTabs_[i].get(), Vec2(0.5f, 1), boxPoint(normal, Vec2(0.5f, 1)));
-    placeBoxPoint(labels_[i].get(), Vec2(0.5f, 0.5f), boxPoint(selectedTabs_[i].get(), Vec2(0.5f, 0.5f)));
+    if (i + 1 == normalTabs_.size()) {
+      Position::position(normal, size.width, size.height, 1, 1);
+      Position::shift(normal, -kRightMargin, -kTopMargin);
+    } else {
+      Position::relative(normal, normalTabs_[i + 1].get(), 0, 100, 1, 1);
+      Position::shift(normal, kOverlap, 0);
+    }
+    Position::relative(selectedTabs_[i].get(), normal, 50, 100, 0.5f, 1);
+    Position::relative(labels_[i].get(), selectedTabs_[i].get(), 50, 50, 0.5f, 0.5f);
   }
 }
 
