@@ -196,7 +196,10 @@ void QVEffects::hideSnackbar() {
   for (engine::Node* node :
        {static_cast<engine::Node*>(snackbarBackground_.get()), static_cast<engine::Node*>(snackbarSmall_.get()),
         static_cast<engine::Node*>(snackbarLarge_.get())}) {
-    if (node) node->setVisible(false);
+    if (!node) continue;
+    // A strip still sliding in would otherwise show its text again.
+    node->stopAllActions();
+    node->setVisible(false);
   }
   refreshClock_ = 0;
   refreshLength_ = 0;

@@ -169,6 +169,16 @@ TEST_F(QVEffectsTest, ANewSnackbarReplacesTheOneShowing) {
   EXPECT_FALSE(effects()->getSnackbarBackground()->isVisible());
 }
 
+TEST_F(QVEffectsTest, HidingDuringTheSlideKeepsTheStripHidden) {
+  QVSnackbarConfig config;
+  effects()->snackbarCountdown(config, "%d");
+  director_.advance(0.1f, 0.05f);
+  effects()->hideSnackbar();
+  director_.advance(1, 0.05f);
+  EXPECT_FALSE(effects()->getSnackbarSmallLabel()->isVisible());
+  EXPECT_FALSE(effects()->getSnackbarBackground()->isVisible());
+}
+
 TEST_F(QVEffectsTest, LiveTextFollowsTheTimeTheLabelHasShown) {
   QVSnackbarConfig config;
   config.setDuration(1);
