@@ -197,8 +197,10 @@ void QVEffects::hideSnackbar() {
        {static_cast<engine::Node*>(snackbarBackground_.get()), static_cast<engine::Node*>(snackbarSmall_.get()),
         static_cast<engine::Node*>(snackbarLarge_.get())}) {
     if (!node) continue;
-    // A strip still sliding in would otherwise show its text again.
+    // Both labels and the strip: a strip still sliding in, or the label not chosen next, would
+    // otherwise show its text again.
     node->stopAllActions();
+    node->unscheduleAllCallbacks();
     node->setVisible(false);
   }
   refreshClock_ = 0;
@@ -227,15 +229,7 @@ void QVEffects::internalSnackbar(const QVSnackbarConfig& config, const std::stri
   if (!label) return;
   label->setString(text);
 
-  // Both labels: the one not chosen may still be running the last strip's show and hide.
   engine::Sprite* background = snackbarBackground_.get();
-  background->stopAllActions();
-  for (engine::Label* each : {snackbarSmall_.get(), snackbarLarge_.get()}) {
-    if (!each) continue;
-    each->stopAllActions();
-    each->unscheduleAllCallbacks();
-  }
-
   background->setColor(config.getBgColor());
   label->setColor(config.getTextColor());
 

@@ -132,16 +132,16 @@ void QVListLayer::scrollViewDidScroll(engine::ScrollView*) {
 
 void QVListLayer::onEnter() {
   ScrollView::onEnter();
-  listener_ = engine::EventListenerTouchOneByOne::create();
-  listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) { return tapBegan(touch); };
-  listener_->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { tapEnded(touch); };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+  tapListener_ = engine::EventListenerTouchOneByOne::create();
+  tapListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) { return tapBegan(touch); };
+  tapListener_->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { tapEnded(touch); };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(tapListener_, this);
 }
 
 void QVListLayer::onExit() {
-  if (listener_) {
-    getEventDispatcher()->removeEventListener(listener_);
-    listener_ = nullptr;
+  if (tapListener_) {
+    getEventDispatcher()->removeEventListener(tapListener_);
+    tapListener_ = nullptr;
   }
   ScrollView::onExit();
 }

@@ -81,5 +81,5 @@ class QVListLayer : public engine::ScrollView, public engine::ScrollViewDelegate
   bool enabled_ = true;
   std::string emptyMessage_;
   bool scrolled_ = false;
-  engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
+  engine::RefPtr<engine::EventListenerTouchOneByOne> tapListener_;
 };

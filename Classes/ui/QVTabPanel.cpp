@@ -98,18 +98,18 @@ void QVTabPanel::selectTab(int index) {
 
 void QVTabPanel::onEnter() {
   Node::onEnter();
-  listener_ = engine::EventListenerTouchOneByOne::create();
-  listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+  touchListener_ = engine::EventListenerTouchOneByOne::create();
+  touchListener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
     touchBegan(touch);
     return false;
   };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
 }
 
 void QVTabPanel::onExit() {
-  if (listener_) {
-    getEventDispatcher()->removeEventListener(listener_);
-    listener_ = nullptr;
+  if (touchListener_) {
+    getEventDispatcher()->removeEventListener(touchListener_);
+    touchListener_ = nullptr;
   }
   Node::onExit();
 }

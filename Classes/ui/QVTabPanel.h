@@ -57,5 +57,5 @@ class QVTabPanel : public engine::Node {
   std::vector<engine::RefPtr<engine::Scale9Sprite>> selectedTabs_;
   std::vector<engine::RefPtr<engine::Label>> labels_;
   int selected_ = -1;
-  engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
+  engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
 };
