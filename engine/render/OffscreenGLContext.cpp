@@ -91,7 +91,8 @@ OffscreenGLContext::~OffscreenGLContext() {
   if (display_) {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_) eglDestroyContext(display_, context_);
-    eglTerminate(display_);
+    // The display is the process's, shared by every context made on it; it is not terminated, as
+    // Mesa's terminate unloads its driver and loses track of some of the driver's state.
   }
 }
 
