@@ -113,6 +113,7 @@ void GLRenderer::beginFrame(const Size& designSize) {
   stencilStack_.clear();
   overflowedStencils_ = 0;
   stats_ = {};
+  ++frameNumber_;
   // Design units to clip space: x 0..width, y 0..height onto -1..1 (column-major).
   std::fill(std::begin(projection_), std::end(projection_), 0.0f);
   projection_[0] = 2 / designSize_.width;
@@ -129,6 +130,10 @@ void GLRenderer::endFrame() {
         stencilStack_.size());
   }
   replay();
+  if (!retiredTextures_.empty()) {
+    gl_->deleteTextures(static_cast<GLsizei>(retiredTextures_.size()), retiredTextures_.data());
+    retiredTextures_.clear();
+  }
   lastStats_ = stats_;
   releaseUnused();
 }
@@ -297,6 +302,11 @@ GLuint GLRenderer::textureFor(const Texture2D& texture) {
     entry.version = UINT64_MAX;
   }
   if (entry.version != texture.getPixelsVersion()) {
+    if (entry.lastFrame == frameNumber_) {
+      // Earlier draws of this frame keep the pixels they were recorded with.
+      retiredTextures_.push_back(entry.id);
+      gl_->genTextures(1, &entry.id);
+    }
     gl_->bindTexture(GL_TEXTURE_2D, entry.id);
     const GLint filter = texture.isLinearFilter() ? GL_LINEAR : GL_NEAREST;
     gl_->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -309,6 +319,7 @@ GLuint GLRenderer::textureFor(const Texture2D& texture) {
     appliedKnown_ = false;  // the binding moved
     ++stats_.textureUploads;
   }
+  entry.lastFrame = frameNumber_;
   return entry.id;
 }
 

@@ -96,6 +96,7 @@ class GLRenderer : public NodeRenderer {
     RefPtr<Texture2D> texture;
     GLuint id = 0;
     uint64_t version = 0;
+    uint64_t lastFrame = 0;  // the frame that last drew it
   };
   struct ProgramEntry {
     RefPtr<ShaderProgram> source;
@@ -151,6 +152,11 @@ class GLRenderer : public NodeRenderer {
 
   std::unordered_map<const Texture2D*, TextureEntry> textures_;
   std::unordered_map<const ShaderProgram*, std::unique_ptr<ProgramEntry>> programs_;
+
+  // GL textures that commands of this frame still sample although their pixels have moved on
+  // (a glyph atlas that grew between two labels); deleted once the frame is drawn.
+  std::vector<GLuint> retiredTextures_;
+  uint64_t frameNumber_ = 0;
 
   std::vector<Vertex> vertices_;
   std::vector<Command> commands_;

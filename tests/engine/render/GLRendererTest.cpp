@@ -281,6 +281,14 @@ TEST_F(GLRendererTest, TexturesUploadAgainWhenTheirPixelsChangeAndGoWhenReleased
   end();
   EXPECT_EQ(renderer_->lastFrameStats().textureUploads, 0u);
   EXPECT_EQ(renderer_->textureCount(), 1u);
+  // Pixels that change between two draws of one frame: each draw shows the pixels it was given.
+  begin();
+  quad(t.get(), Rect(0, 0, 64, 96));
+  ASSERT_TRUE(t->updatePixels(2, 1, {0, 0, 255, 255, 0, 0, 255, 255}, true));
+  quad(t.get(), Rect(64, 0, 64, 96));
+  const CapturedFrame mixed = end();
+  EXPECT_TRUE(near(at(mixed, 32, 48), 0, 255, 0));
+  EXPECT_TRUE(near(at(mixed, 96, 48), 0, 0, 255));
   t.reset();
   AutoreleasePool::current().clear();  // as the Director's frame end does
   begin();
