@@ -26,6 +26,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/desktop/SpotlightLayer.h"
+#include "platform/desktop/gallery/UiKitGallery.h"
 
 using namespace engine;
 
@@ -56,6 +57,7 @@ MenuItemSprite* textButton(const std::string& text, const Color4B& fill, MenuIte
         Color4B(std::min(255, fill.r + lift), std::min(255, fill.g + lift), std::min(255, fill.b + lift), fill.a), 220,
         44);
     if (Label* label = Label::createWithBMFont("fonts/din_24.fnt", text)) {
+      label->setScale(std::min(1.0f, 200 / std::max(label->getContentSize().width, 1.0f)));  // fits the box
       label->setPosition(110, 22);
       layer->addChild(label);
     }
@@ -385,7 +387,7 @@ Scene* index() {
   const Size size = visible();
   Vector<MenuItem*> items;
   int i = 0;
-  for (const auto& [name, make] : screens()) {
+  for (const std::string& name : Gallery::names()) {
     if (name == Gallery::kIndex) continue;
     MenuItemSprite* item = textButton(name, Color4B(40, 90, 150, 255), [name = name](Ref*) {
       if (Scene* next = Gallery::createScene(name)) Director::getInstance()->replaceScene(next);
@@ -406,6 +408,7 @@ const std::vector<std::string>& Gallery::names() {
   static const std::vector<std::string> list = [] {
     std::vector<std::string> out;
     for (const auto& [name, make] : screens()) out.push_back(name);
+    for (const std::string& name : UiKitGallery::names()) out.push_back(name);
     return out;
   }();
   return list;
@@ -432,6 +435,11 @@ void Gallery::setAudio(AudioEngine* engine) {
 Scene* Gallery::createScene(const std::string& name) {
   for (const auto& [screenName, make] : screens()) {
     if (screenName == name) return make();
+  }
+  for (const std::string& widget : UiKitGallery::names()) {
+    if (widget != name) continue;
+    Scene* scene = screen(name);
+    return UiKitGallery::populate(name, scene) ? scene : nullptr;
   }
   log(LogLevel::Error, "Gallery: no screen named %s", name.c_str());
   return nullptr;
