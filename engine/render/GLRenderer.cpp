@@ -183,7 +183,7 @@ void GLRenderer::drawTriangles(const AffineTransform& nodeToWorld, const Texture
   DrawState state = currentState();
   state.texture = texture ? textureFor(*texture) : whiteTexture_;
   state.blend = blend;
-  const ProgramEntry* custom = program ? programFor(*program) : nullptr;
+  ProgramEntry* custom = program ? programFor(*program) : nullptr;
   if (program && !custom) return;  // does not build: logged once, drawn never
   if (custom) state.program = custom->program.id();
   // Straight colours without a texture become premultiplied ones, and batch with the rest.
@@ -194,7 +194,7 @@ void GLRenderer::drawTriangles(const AffineTransform& nodeToWorld, const Texture
 
 void GLRenderer::drawShadedRect(const AffineTransform& nodeToWorld, const Rect& rect, const Color4F& color,
                                 const ShaderProgram& program) {
-  const ProgramEntry* custom = programFor(program);
+  ProgramEntry* custom = programFor(program);
   if (!custom) return;
   const Color4B c(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
   const float x0 = rect.getMinX(), y0 = rect.getMinY(), x1 = rect.getMaxX(), y1 = rect.getMaxY();
@@ -207,7 +207,7 @@ void GLRenderer::drawShadedRect(const AffineTransform& nodeToWorld, const Rect& 
   record(state, custom, nodeToWorld, quad, 6, false);
 }
 
-void GLRenderer::record(const DrawState& state, const ProgramEntry* custom, const AffineTransform& nodeToWorld,
+void GLRenderer::record(const DrawState& state, ProgramEntry* custom, const AffineTransform& nodeToWorld,
                         const TexturedVertex* vertices, size_t count, bool premultiplyColors) {
   ++stats_.submissions;
   if (clippedAway()) return;
@@ -280,9 +280,7 @@ void GLRenderer::beginStencil(float alphaThreshold, bool inverted) {
 
 void GLRenderer::beginStencilContent() {
   if (stencilStack_.empty()) return;
-  StencilLevel& level = stencilStack_.back();
-  level.content = true;
-  if (level.bit == 0) return;
+  stencilStack_.back().content = true;
 }
 
 void GLRenderer::endStencil() {
@@ -385,14 +383,14 @@ void GLRenderer::replay() {
   gl_->colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void GLRenderer::apply(const DrawState& state, const ProgramEntry* custom) {
+void GLRenderer::apply(const DrawState& state, ProgramEntry* custom) {
   const bool known = appliedKnown_;
   const GLuint program = custom ? custom->program.id() : builtIn_.id();
   if (!known || applied_.program != state.program || appliedCustom_ != custom) {
     gl_->useProgram(program);
     if (!custom) gl_->uniformMatrix4fv(builtInProjection_, 1, GL_FALSE, projection_);
   }
-  if (custom) uploadUniforms(*const_cast<ProgramEntry*>(custom));
+  if (custom) uploadUniforms(*custom);
   if (!custom && (!known || applied_.alphaThreshold != state.alphaThreshold || applied_.program != state.program)) {
     gl_->uniform1f(builtInAlphaThreshold_, state.alphaThreshold);
   }
@@ -438,12 +436,10 @@ void GLRenderer::apply(const DrawState& state, const ProgramEntry* custom) {
 }
 
 void GLRenderer::uploadUniforms(ProgramEntry& entry) {
-  const GLuint id = entry.program.id();
   if (entry.uploadedVersion == UINT64_MAX) {
     gl_->uniformMatrix4fv(entry.program.uniformLocation("u_MVPMatrix"), 1, GL_FALSE, projection_);
   }
   if (entry.uploadedVersion == entry.source->getUniformsVersion()) return;
-  (void)id;
   for (const auto& [name, uniform] : entry.source->getUniforms()) {
     auto location = entry.locations.find(name);
     if (location == entry.locations.end()) {

@@ -109,7 +109,7 @@ class GLRenderer : public NodeRenderer {
     GLint first = 0;
     GLsizei count = 0;
     uint8_t clearStencilBits = 0;  // nonzero: clears these bits instead of drawing
-    const ProgramEntry* custom = nullptr;
+    ProgramEntry* custom = nullptr;
   };
   struct StencilLevel {
     uint8_t bit = 0;
@@ -124,13 +124,13 @@ class GLRenderer : public NodeRenderer {
   GLuint textureFor(const Texture2D& texture);
   ProgramEntry* programFor(const ShaderProgram& program);
   DrawState currentState() const;
-  void record(const DrawState& state, const ProgramEntry* custom, const AffineTransform& nodeToWorld,
+  void record(const DrawState& state, ProgramEntry* custom, const AffineTransform& nodeToWorld,
               const TexturedVertex* vertices, size_t count, bool premultiplyColors);
   PixelRect toPixels(const AffineTransform& nodeToWorld, const Rect& rect) const;
   bool clippedAway() const;
 
   void replay();
-  void apply(const DrawState& state, const ProgramEntry* custom);
+  void apply(const DrawState& state, ProgramEntry* custom);
   void uploadUniforms(ProgramEntry& entry);
   void releaseUnused();
 
@@ -166,7 +166,7 @@ class GLRenderer : public NodeRenderer {
 
   // The GL state the last replayed command left, so that only differences are sent.
   DrawState applied_;
-  const ProgramEntry* appliedCustom_ = nullptr;
+  ProgramEntry* appliedCustom_ = nullptr;
   bool appliedKnown_ = false;
   bool stencilStateStale_ = false;
 
