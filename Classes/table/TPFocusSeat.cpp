@@ -1,5 +1,6 @@
 #include "table/TPFocusSeat.h"
 
+#include "core/Position.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/base/Create.h"
@@ -21,7 +22,7 @@ bool TPFocusSeat::init() {
   placed_ = true;
   emptySeat_->setPosition(centrePlace_);
   nameLabel_->setPositionX(size.width / 2);
-  statusBubble_->setPosition(size.width * 0.5f, size.height * 0.25f);
+  Position::parent(statusBubble_, 50, 25, 0.5f, 0.5f);
   avatar_->setPosition(centrePlace_);
   alignCenter();
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "core/Position.h"
 #include "core/Utils.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/CallFunc.h"
@@ -80,11 +81,11 @@ bool TPSeat::init() {
   addChild(winner_, kWinnerZ);
   emptySeat_->setPosition(centre);
   addChild(emptySeat_);
-  statusBubble_->setPosition(size.width * 0.5f, size.height * 0.3f);
   statusBubble_->addChild(statusLabel_);
-  statusLabel_->setPosition(statusBubble_->getContentSize().width / 2, statusBubble_->getContentSize().height / 2);
+  Position::parent(statusLabel_, 50, 50, 0.5f, 0.5f);
   statusBubble_->setVisible(false);
   addChild(statusBubble_, kStatusZ);
+  Position::parent(statusBubble_, 50, 30, 0.5f, 0.5f);
   nameLabel_->setAnchorPoint(Vec2(0.5f, 0));
   nameLabel_->setPosition(size.width / 2, size.height + 10);
   addChild(nameLabel_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Position.h"
 #include "core/Utils.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/CallFunc.h"
@@ -170,28 +171,25 @@ bool TPTable::buildMessages() {
   messageHidden_ = Vec2(win.width / 2, win.height + 20 + box.height / 2);
   messageBox_->setPosition(messageHidden_);
   addChild(messageBox_, kMessageBoxZ);
-  bottomMessage_->setPosition(win.width * 0.5f, win.height * 0.35f + verticalOffset_);
+  bottomMessage_->setPosition(Position::getWindow(50, 35) + Vec2(0, verticalOffset_));
   addChild(bottomMessage_);
   return true;
 }
 
 TPSeat* TPTable::makeSeat(int local) {
-  const engine::Size win = winSize();
   const float y = verticalOffset_;
   if (local == kSeats - 1) {
     if (focusSeatHasHand()) {
       TPFocusSeat* seat = TPFocusSeat::create();
-      if (seat) seat->setPosition(win.width / 2, 180 + y + seat->getContentSize().height / 2);
+      if (seat) seat->setPosition(Position::getWindow(50, 0) + Vec2(0, 180 + y + seat->getContentSize().height / 2));
       return seat;
     }
     return TPCardsSeat::create(y);
   }
   TPSeat* seat = TPSeat::create();
   if (!seat) return nullptr;
-  const Vec2 places[] = {{win.width * 0.5f + 420, win.height * 0.55f},
-                         {win.width * 0.5f + 200, win.height * 0.8f},
-                         {win.width * 0.5f - 200, win.height * 0.8f},
-                         {win.width * 0.5f - 420, win.height * 0.55f}};
+  const Vec2 places[] = {Position::getWindow(50, 55) + Vec2(420, 0), Position::getWindow(50, 80) + Vec2(200, 0),
+                         Position::getWindow(50, 80) + Vec2(-200, 0), Position::getWindow(50, 55) + Vec2(-420, 0)};
   seat->setPosition(places[local] + Vec2(0, y));
   return seat;
 }
@@ -255,12 +253,11 @@ bool TPTable::buildPilesAndMarkers() {
 }
 
 bool TPTable::buildPot() {
-  const engine::Size win = winSize();
   potBox_ = engine::Sprite::createWithSpriteFrameName("total_bet_bg.png");
   potChips_ = engine::Sprite::createWithSpriteFrameName("pot_chips.png");
   potLabel_ = engine::Label::createWithBMFont("table/archive_green_40.fnt", "0", engine::TextHAlignment::Right);
   if (!potBox_ || !potChips_ || !potLabel_) return false;
-  potBox_->setPosition(win.width * 0.5f, win.height * 0.68f + verticalOffset_);
+  potBox_->setPosition(Position::getWindow(50, 68) + Vec2(0, verticalOffset_));
   addChild(potBox_, kPotZ);
   const engine::Rect box = potBox_->getBoundingBox();
   potChips_->setAnchorPoint(Vec2(0, 0.5f));
@@ -646,9 +643,8 @@ void TPTable::winPot(int seat, long long amount, bool sound) {
 
 void TPTable::setNumCommonCards(int count) {
   numCommon_ = std::clamp(count, 0, kMaxCommonCards);
-  const engine::Size win = winSize();
   for (int slot = 0; slot < kMaxCommonCards; ++slot) {
-    commonSlots_[slot] = Vec2(win.width * 0.5f + kSlotDx[numCommon_][slot], win.height * 0.57f + verticalOffset_);
+    commonSlots_[slot] = Position::getWindow(50, 57) + Vec2(kSlotDx[numCommon_][slot], verticalOffset_);
     commonPerspective_[slot] = kSlotPerspective[numCommon_][slot];
   }
 }
