@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TableViewFixture.h"
@@ -397,6 +399,60 @@ TEST_F(TPTableTest, TableMessagesSlideAndFade) {
   director_.advance(0.51f);
   EXPECT_FALSE(bottom->isVisible());
   EXPECT_EQ(box->getPosition(), table->getMessageHiddenPoint());
+}
+
+TEST_F(TPTableTest, CardTapsAndSelectionsReportTheServerSeat) {
+  TPTable* table = teenPatti();
+  std::vector<int> clicked;
+  table->cardsClickedCallback = [&](int seat) { clicked.push_back(seat); };
+  table->setFocus(2);
+  table->sitPlayer(2, "Me", "guy_1.jpg");
+  table->sitPlayer(0, "Asha", "guy_4.jpg");
+  table->cardsInHand(2, 3);
+  table->cardsInHand(0, 3);
+  table->setAllowClicksOnCards(2, true);
+  table->setAllowClicksOnCards(0, true);
+  director_.advance(0.5f);
+  for (int seat : {2, 0}) {
+    TPCard* card = table->getSeat(seat)->getGroups()[0][1].get();
+    director_.tap(
+        card->convertToWorldSpace(engine::Vec2(card->getContentSize().width / 2, card->getContentSize().height / 2)));
+  }
+  EXPECT_EQ(clicked, (std::vector<int>{2, 0}));
+
+  TPTable* rummy = makeTable(TPTableStyle::RummyPool, 25);
+  std::vector<std::pair<int, int>> selected;
+  rummy->cardsSelectedCallback = [&](int seat, int count) { selected.emplace_back(seat, count); };
+  rummy->setFocus(3);
+  rummy->cardsVisible(3, "As,Ks:7h", false);
+  rummy->setAllowCardsSelection(3, true);
+  director_.advance(0.5f);
+  TPCard* card = rummy->getSeat(3)->getGroups()[1][0].get();
+  director_.tap(card->getPosition() + engine::Vec2(0, 90));
+  EXPECT_EQ(selected, (std::vector<std::pair<int, int>>{{3, 1}}));
+}
+
+TEST(TPTableWideWindowTest, StretchesTheFeltEdgesToAWiderWindow) {
+  engine::testing::HeadlessDirector director(engine::Size(1600, 768));
+  ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("table/items.plist"));
+  ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("menu/items.plist"));
+  engine::Scene* scene = director.runEmptyScene();
+  TPTable* table = TPTable::create(TPTableStyle::TeenPatti, 0);
+  ASSERT_NE(table, nullptr);
+  scene->addChild(table);
+  std::vector<engine::Rect> strips;
+  for (engine::Node* child : table->getChildren()) {
+    if (child->getLocalZOrder() == -1) strips.push_back(child->getBoundingBox());
+  }
+  ASSERT_EQ(strips.size(), 2u);
+  const float stretched = (1600 - 1024) / 2.0f + 100;
+  for (const engine::Rect& strip : strips) {
+    EXPECT_NEAR(strip.size.width, stretched, 0.01f);
+    EXPECT_NEAR(strip.origin.y, 0, 0.01f);
+  }
+  EXPECT_NEAR(std::min(strips[0].origin.x, strips[1].origin.x), 0, 0.01f);
+  EXPECT_NEAR(std::max(strips[0].origin.x, strips[1].origin.x) + stretched, 1600, 0.01f);
+  EXPECT_VEC2_NEAR(engine::Vec2(1220, 422.4f), table->getSeatAtLocal(0)->getPosition(), 0.01f);
 }
 
 TEST_F(TPTableTest, DealerMarkerSlidesBesideTheSeatsPile) {
