@@ -286,9 +286,10 @@ TEST_F(QVEffectsTest, SpotlightJumpsOrGlidesLinearly) {
   EXPECT_EQ(shadow->getLightPosition(), Vec2(10, 20));
   EXPECT_FLOAT_EQ(shadow->getLightSize(), 30);
 
+  const engine::RefPtr<ShadowLayer> removed(shadow);
   effects()->clearSpotlight();
   EXPECT_EQ(effects()->getShadowLayer(), nullptr);
-  EXPECT_EQ(shadow->getParent(), nullptr);
+  EXPECT_EQ(removed->getParent(), nullptr);
   effects()->spotlight(Vec2(10, 20), 30, -1);
   EXPECT_NE(effects()->getShadowLayer(), nullptr);
 }
