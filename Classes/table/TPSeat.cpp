@@ -33,6 +33,7 @@ using engine::Vec2;
 namespace {
 
 constexpr int kStatusZ = 10;
+constexpr int kChatBubbleZ = 20;  // over the avatar's frame
 constexpr int kWinnerZ = 100;
 constexpr int kAnnotationZ = 4;
 constexpr int kChipsZ = 5;
@@ -158,7 +159,7 @@ void TPSeat::buildChatBubble(bool left) {
   chatBubble_->setAnchorPoint(left ? Vec2(0.8333f, 0) : Vec2(0.1667f, 0));
   const engine::Size avatar = avatar_->getContentSize();
   chatBubble_->setPosition(avatar.width / 2 + (left ? -30 : 30), avatar.height / 2);
-  avatar_->addChild(chatBubble_);
+  avatar_->addChild(chatBubble_, kChatBubbleZ);
 
   chatLabel_->setColor(engine::Color3B(10, 10, 10));
   chatLabel_->setWidth(kChatWidth);

@@ -43,6 +43,7 @@ constexpr int kBetZ = 6;
 constexpr int kSeatZ = 7;
 constexpr int kMessageBoxZ = 10;
 constexpr float kStripWidth = 100;
+constexpr int kPulseTag = 0x7075;
 
 // Where the seats and their things sit, by local seat.
 constexpr Vec2 kPileShift[] = {{-105, -10}, {-25, -85}, {25, -85}, {105, -10}, {0, 100}};
@@ -414,9 +415,14 @@ void TPTable::startTurn(int seat, float duration, float start, bool sound) {
   if (!checkSeat(seat, "startTurn")) return;
   TPSeat* view = seatView(seat);
   if (seat != focus_) {
-    view->runAction(engine::Repeat::create(engine::Sequence::create(easeOut(engine::ScaleTo::create(0.5f, 1.1f)),
-                                                                    easeOut(engine::ScaleTo::create(0.5f, 1))),
-                                           2));
+    // A new turn restarts the pulse rather than running a second one over it.
+    view->stopActionByTag(kPulseTag);
+    engine::Action* pulse =
+        engine::Repeat::create(engine::Sequence::create(easeOut(engine::ScaleTo::create(0.5f, 1.1f)),
+                                                        easeOut(engine::ScaleTo::create(0.5f, 1))),
+                               2);
+    pulse->setTag(kPulseTag);
+    view->runAction(pulse);
   }
   if (sound) playTableSound("table/sound/turn.mp3");
   view->setPlayTickTick(sound);

@@ -308,6 +308,14 @@ TEST_F(TPTableTest, TurnsPulseOtherSeatsAndSoundTheirTicks) {
   director_.advance(5);
   EXPECT_EQ(effectCount("table/sound/tick.mp3"), 2);
 
+  // A turn that starts again restarts the pulse instead of stacking a second one.
+  table->startTurn(0, 15, 0, false);
+  director_.advance(0.25f);
+  table->startTurn(0, 15, 0, false);
+  EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
+  director_.advance(2.01f);
+  EXPECT_FLOAT_EQ(other->getScale(), 1.0f);
+
   table->startTurn(4, 15, 0, false);
   director_.advance(0.5f);
   EXPECT_FLOAT_EQ(table->getSeat(4)->getScale(), 1.0f);
