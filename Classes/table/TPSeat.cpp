@@ -323,6 +323,7 @@ TPCard* TPSeat::addCardPicture(Card* card, int group) {
   TPCard* picture = TPCard::create(card, getCardStyle());
   if (!picture) return nullptr;
   picture->setOpacity(getOpacity());
+  picture->setAnchorPoint(getCardAnchor());
   addChild(picture, kCardZ);
   groups_[group].emplace_back(picture);
   return picture;
@@ -439,7 +440,11 @@ void TPSeat::addCard(TPCard* card, float seconds) {
     TPCard* picture = addCardPicture(card->getCard(), 0);
     if (!picture) return;
     picture->setScale(card->getScaleX(), card->getScaleY());
-    picture->setPosition(convertToNodeSpace(world));
+    // Where the given picture's anchor was, with the seat's card anchor.
+    const engine::Size size = picture->getContentSize();
+    const Vec2 anchorShift((getCardAnchor().x - card->getAnchorPoint().x) * size.width * card->getScaleX(),
+                           (getCardAnchor().y - card->getAnchorPoint().y) * size.height * card->getScaleY());
+    picture->setPosition(convertToNodeSpace(world) + anchorShift);
     if (card->isOpen()) picture->open();
     card->removeFromParent();
     arrangeCards(seconds);

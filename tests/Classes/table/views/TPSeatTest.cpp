@@ -283,6 +283,8 @@ TEST_F(TPSeatTest, AddingACardOfAnotherStyleFliesItInThenShowsTheSeatsPicture) {
   director_.advance(0.05f);
   EXPECT_TRUE(kept->isVisible());
   EXPECT_FALSE(kept->isOpen());
+  EXPECT_VEC2_NEAR(engine::Vec2(120, 30 - 0.49f * 60), kept->getPosition(), 0.01f);
+  EXPECT_EQ(kept->getAnchorPoint(), engine::Vec2(0.5f, 0.01f));
   director_.advance(0.2f);
   EXPECT_EQ(drawn->getParent(), nullptr);
 
@@ -293,7 +295,8 @@ TEST_F(TPSeatTest, AddingACardOfAnotherStyleFliesItInThenShowsTheSeatsPicture) {
   s->addCard(same, 0.5f);
   EXPECT_EQ(same->getParent(), nullptr);
   ASSERT_EQ(s->numCards(), 2);
-  EXPECT_VEC2_NEAR(engine::Vec2(300, 300), s->convertToWorldSpace(cards(s)[1]->getPosition()), 0.01f);
+  TPCard* moved = cards(s)[1];
+  EXPECT_VEC2_NEAR(engine::Vec2(300, 300), moved->convertToWorldSpace(engine::Vec2(20, 30)), 0.01f);
 }
 
 TEST_F(TPSeatTest, ChipCounterLayoutsAndWideAmounts) {
