@@ -324,6 +324,24 @@ TEST_F(ShadowLayerTest, LightIsKeptAndDrawnInWindowPixels) {
   EXPECT_FLOAT_EQ(program->getUniform("lightSize")->values[0], 300);
 }
 
+// A wide window: the design width follows the aspect, and the effects follow the window.
+class WideWindowEffectsTest : public UiFixture {
+ protected:
+  WideWindowEffectsTest() : UiFixture(engine::Size(1664, 768)) {}
+};
+
+TEST_F(WideWindowEffectsTest, StripsCoinsAndBandSpanTheWholeWidth) {
+  QVEffects* effects = QVEffects::getInstance();
+  ASSERT_NE(effects, nullptr);
+  QVSnackbarConfig config;
+  config.setDuration(0);
+  effects->snackbar(config, "Wide");
+  EXPECT_FLOAT_EQ(effects->getSnackbarBackground()->getBoundingBox().getMaxX(), 1664);
+  effects->bigwin(10);
+  EXPECT_EQ(effects->getCoinEmitter()->getPosition(), Vec2(832, 0));
+  EXPECT_NEAR(effects->getBigWinBand()->getBoundingBox().size.width, 1664, 1e-2);
+}
+
 TEST(QVSnackbarConfigTest, FreshConfigHoldsTheDefaultStyle) {
   const QVSnackbarConfig config;
   EXPECT_EQ(config.getBgColor(), engine::Color3B(255, 255, 0));
