@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -180,9 +181,10 @@ TEST_F(CrashHandlerTest, ASegfaultLeavesADumpTheStandardReaderWalks) {
   fs::rename(dir_.path() / "self.sym", symbols / name / id / (name + ".sym"));
   const ToolRun symbolized = run("'" + (tools_ / "minidump_stackwalk").string() + "' '" + crash.dumpPath + "' '" +
                                  symbols.string() + "' 2>/dev/null");
-  EXPECT_NE(symbolized.output.find(" 0  engine_services_device_tests!crashByNullWrite [CrashHandlerTest.cpp"),
-            std::string::npos)
-      << symbolized.output;
+  // GCC's debug information names the function bare, clang's with its namespace and parameters.
+  EXPECT_THAT(symbolized.output,
+              ::testing::ContainsRegex(" 0  engine_services_device_tests!(\\(anonymous namespace\\)::)?"
+                                       "crashByNullWrite(\\(\\))? \\[CrashHandlerTest\\.cpp"));
   EXPECT_NE(symbolized.output.find("CrashHandlerTest_ASegfaultLeavesADumpTheStandardReaderWalks_Test::TestBody()"),
             std::string::npos)
       << symbolized.output;
