@@ -279,9 +279,10 @@ void TPTable::placePotLabel() {
 // Seat numbers.
 
 int TPTable::localSeat(int actual) const {
-  int offset = (actual - focus_) % kSeats;
+  // Floored, and in 64 bits so that no number from outside overflows.
+  long long offset = (static_cast<long long>(actual) - focus_) % kSeats;
   if (offset < 0) offset += kSeats;
-  return kSeats - 1 - offset;
+  return kSeats - 1 - static_cast<int>(offset);
 }
 
 int TPTable::actualSeat(int local) const {

@@ -267,11 +267,11 @@ TEST_F(TPSeatTest, RemoveAnyCardReachesEveryCard) {
 TEST_F(TPSeatTest, AddingACardOfAnotherStyleFliesItInThenShowsTheSeatsPicture) {
   TPSeat* s = seat();
   s->sitPlayer("Ravi", "guy_3.jpg");
-  TPCard* drawn = TPCard::create("9h", TPCardStyle::Normal);
+  engine::RefPtr<TPCard> drawn(TPCard::create("9h", TPCardStyle::Normal));
   drawn->open();
   drawn->setPosition(512, 440);
-  scene()->addChild(drawn);
-  s->addCard(drawn, 1);
+  scene()->addChild(drawn.get());
+  s->addCard(drawn.get(), 1);
   ASSERT_EQ(s->numCards(), 1);
   TPCard* kept = cards(s)[0];
   EXPECT_EQ(kept->getStyle(), TPCardStyle::Small);
@@ -289,10 +289,10 @@ TEST_F(TPSeatTest, AddingACardOfAnotherStyleFliesItInThenShowsTheSeatsPicture) {
   EXPECT_EQ(drawn->getParent(), nullptr);
 
   // The same style: the seat's new picture starts where the given one was.
-  TPCard* same = TPCard::create("Ah", TPCardStyle::Small);
+  engine::RefPtr<TPCard> same(TPCard::create("Ah", TPCardStyle::Small));
   same->setPosition(300, 300);
-  scene()->addChild(same);
-  s->addCard(same, 0.5f);
+  scene()->addChild(same.get());
+  s->addCard(same.get(), 0.5f);
   EXPECT_EQ(same->getParent(), nullptr);
   ASSERT_EQ(s->numCards(), 2);
   TPCard* moved = cards(s)[1];
