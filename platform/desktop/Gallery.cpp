@@ -26,6 +26,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "platform/desktop/SpotlightLayer.h"
+#include "platform/desktop/gallery/CardTableGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
 
 using namespace engine;
@@ -402,13 +403,23 @@ Scene* index() {
   return scene;
 }
 
+// The game's widgets fill a gallery screen of their own.
+struct WidgetGallery {
+  const std::vector<std::string>& (*names)();
+  bool (*populate)(const std::string& name, Scene* screen);
+};
+constexpr WidgetGallery kWidgetGalleries[] = {{&UiKitGallery::names, &UiKitGallery::populate},
+                                              {&CardTableGallery::names, &CardTableGallery::populate}};
+
 }  // namespace
 
 const std::vector<std::string>& Gallery::names() {
   static const std::vector<std::string> list = [] {
     std::vector<std::string> out;
     for (const auto& [name, make] : screens()) out.push_back(name);
-    for (const std::string& name : UiKitGallery::names()) out.push_back(name);
+    for (const WidgetGallery& widgets : kWidgetGalleries) {
+      for (const std::string& name : widgets.names()) out.push_back(name);
+    }
     return out;
   }();
   return list;
@@ -436,10 +447,12 @@ Scene* Gallery::createScene(const std::string& name) {
   for (const auto& [screenName, make] : screens()) {
     if (screenName == name) return make();
   }
-  for (const std::string& widget : UiKitGallery::names()) {
-    if (widget != name) continue;
-    Scene* scene = screen(name);
-    return UiKitGallery::populate(name, scene) ? scene : nullptr;
+  for (const WidgetGallery& widgets : kWidgetGalleries) {
+    for (const std::string& widget : widgets.names()) {
+      if (widget != name) continue;
+      Scene* scene = screen(name);
+      return widgets.populate(name, scene) ? scene : nullptr;
+    }
   }
   log(LogLevel::Error, "Gallery: no screen named %s", name.c_str());
   return nullptr;
