@@ -14,8 +14,8 @@
 #include "engine/services/HttpResponse.h"
 #include "engine/services/SqliteUserDefault.h"
 #include "tests/engine/services/network/TempDirectory.h"
-#include "tests/engine/services/network/TestHttpServer.h"
-#include "tests/engine/services/network/TestWebSocketServer.h"
+#include "tests/support/TestHttpServer.h"
+#include "tests/support/TestWebSocketServer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TableViewFixture.h"
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 #include "core/GameServices.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/resources/Texture2D.h"

@@ -7,7 +7,7 @@
 
 #include "RunQueue.h"
 #include "TempDirectory.h"
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/services/CurlDownloader.h"
 #include "engine/services/RecordingDownloader.h"

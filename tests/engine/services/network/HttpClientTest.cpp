@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "RunQueue.h"
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/RefPtr.h"
 #include "engine/services/CurlHttpClient.h"

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "RunQueue.h"
-#include "TestWebSocketServer.h"
+#include "tests/support/TestWebSocketServer.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/services/BeastWebSocketFactory.h"
 #include "engine/services/RecordingWebSocketFactory.h"

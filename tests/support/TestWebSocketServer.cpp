@@ -1,4 +1,4 @@
-#include "TestWebSocketServer.h"
+#include "tests/support/TestWebSocketServer.h"
 
 #include <utility>  // before Boost 1.74's asio, which uses std::exchange without it
 
