@@ -65,6 +65,19 @@ std::string parseSize(std::string_view text, int& width, int& height) {
   return {};
 }
 
+std::string parseChoices(std::string_view text, std::optional<std::vector<int>>& out) {
+  std::vector<int> choices;
+  for (size_t at = 0; at <= text.size(); at += 2) {
+    const bool separated = at + 1 >= text.size() || text[at + 1] == ',';
+    if (at >= text.size() || (text[at] != '0' && text[at] != '1') || !separated) {
+      return "wants button numbers 0 or 1 separated by commas, like 1,0,1, not \"" + std::string(text) + "\"";
+    }
+    choices.push_back(text[at] - '0');
+  }
+  out = std::move(choices);
+  return {};
+}
+
 std::string nonEmpty(std::string_view text, std::string& out) {
   if (text.empty()) return "wants a value";
   out = std::string(text);
@@ -87,6 +100,8 @@ const Flag kFlags[] = {
     {"after", "SECONDS", nullptr, "session time of the --screenshot",
      [](DesktopOptions& o, std::string_view v) { return parseSeconds(v, o.screenshotAfter); }, "0"},
     {"script", "FILE", nullptr, "replay a session script, then exit", QV_TEXT(script), nullptr},
+    {"dialog-answers", "LIST", nullptr, "answer prompts with these buttons (0 first, 1 second), then 0; draw no dialog",
+     [](DesktopOptions& o, std::string_view v) { return parseChoices(v, o.dialogAnswers); }, nullptr},
     {"quit-after", "SECONDS", nullptr, "exit after this much session time",
      [](DesktopOptions& o, std::string_view v) { return parseSeconds(v, o.quitAfter); }, nullptr},
     {"data-dir", "DIR", "QUORVIN_DATA_DIR", "writable directory (settings, downloads)", QV_TEXT(dataDir),
@@ -200,6 +215,10 @@ std::string DesktopOptions::usage() {
   text +=
       "\nScripts (--script) hold one command a line, in design units (1024x768 window, origin lower-left):\n"
       "  tap X Y | drag X1 Y1 X2 Y2 SECONDS | wait SECONDS | key NAME | shot FILE | expect-node NAME\n"
-      "  background | foreground        (# starts a comment)\n";
+      "  background | foreground        (# starts a comment)\n"
+      "\nDialogs (message boxes, prompts) are drawn over the running scene, one at a time, for a tap on\n"
+      "their buttons (a script taps them too: OK or the first button on the left, the second on the right).\n"
+      "With --dialog-answers, or --headless without a --script, none is drawn: each is logged, and prompts\n"
+      "are answered on the next frame with the listed buttons, then with the first button.\n";
   return text;
 }

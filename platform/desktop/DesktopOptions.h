@@ -20,6 +20,9 @@ struct DesktopOptions {
   double quitAfter = 0;  // seconds of session time; 0: run until asked to stop
   std::string dataDir;
   std::string resources;
+  // Given (--dialog-answers): prompts are answered with these choices, then with the first button,
+  // and no dialog is drawn.
+  std::optional<std::vector<int>> dialogAnswers;
 
   // The host settings the phone build fixed at build time.
   std::string apiHost;
@@ -36,4 +39,8 @@ struct DesktopOptions {
                                              std::string& error);
   // The --help text: every flag with its argument, environment variable and default.
   static std::string usage();
+
+  // Whether dialogs are drawn over the scene for a person (or a script) to tap; otherwise prompts
+  // are answered from --dialog-answers.
+  bool drawsDialogs() const { return !dialogAnswers && (!headless || !script.empty()); }
 };

@@ -14,9 +14,11 @@
 #include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/services/DesktopDialogs.h"
 #include "engine/services/SilentAudioEngine.h"
 #include "platform/desktop/DesktopApplication.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/DialogPresenter.h"
 #include "platform/desktop/Gallery.h"
 #include "platform/desktop/ScriptPlayer.h"
 
@@ -113,6 +115,10 @@ int DesktopSession::run() {
   }
   DesktopApplication application(options_.gallery, audio.get());
   Gallery::setAudio(audio.get());
+  DialogPresenter presenter;
+  engine::DesktopDialogs dialogs(director->getMainThreadQueue(), options_.drawsDialogs() ? &presenter : nullptr);
+  for (int choice : options_.dialogAnswers.value_or(std::vector<int>{})) dialogs.scriptChoice(choice);
+  Gallery::setDialogs(&dialogs);
 
   const auto takePicture = [&](const std::string& file) { return gl && gl->captureFrame().writePng(file); };
   const auto onKey = [&](const std::string& key) {
@@ -146,6 +152,7 @@ int DesktopSession::run() {
     fail("%s", "the first screen does not start (see the log)");
     director->reset();
     Gallery::setAudio(nullptr);
+    Gallery::setDialogs(nullptr);
     return 1;
   }
 
@@ -199,5 +206,6 @@ int DesktopSession::run() {
   }
   director->reset();  // the scene goes while the GL context still exists
   Gallery::setAudio(nullptr);
+  Gallery::setDialogs(nullptr);
   return status;
 }

@@ -25,6 +25,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
+#include "platform/desktop/DialogGallery.h"
 #include "platform/desktop/SpotlightLayer.h"
 #include "platform/desktop/gallery/CardTableGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
@@ -39,6 +40,7 @@ const char* const kSheets[] = {"table/items.plist", "menu/items.plist", "lobby/c
                                "slots/ui.plist"};
 
 AudioEngine* audio = nullptr;
+Dialogs* dialogService = nullptr;
 
 Size visible() {
   return Director::getInstance()->getVisibleSize();
@@ -370,6 +372,12 @@ Scene* busy() {
   return scene;
 }
 
+Scene* dialogs() {
+  Scene* scene = screen(DialogGallery::kName);
+  DialogGallery::populate(scene, dialogService);
+  return scene;
+}
+
 Scene* index();
 
 using Maker = Scene* (*)();
@@ -378,7 +386,7 @@ const std::vector<std::pair<std::string, Maker>>& screens() {
       {Gallery::kIndex, index},  {"sprites", sprites},       {"nineslice", nineSlices},  {"labels", labels},
       {"layers", layers},        {"primitives", primitives}, {"progress", progress},     {"clipping", clipping},
       {"particles", particles},  {"menus", menus},           {"scrollview", scrollView}, {"spotlight", spotlight},
-      {Gallery::kBusiest, busy},
+      {Gallery::kBusiest, busy}, {"dialogs", dialogs},
   };
   return list;
 }
@@ -441,6 +449,10 @@ bool Gallery::loadResources() {
 
 void Gallery::setAudio(AudioEngine* engine) {
   audio = engine;
+}
+
+void Gallery::setDialogs(Dialogs* service) {
+  dialogService = service;
 }
 
 Scene* Gallery::createScene(const std::string& name) {

@@ -5,6 +5,7 @@
 
 namespace engine {
 class AudioEngine;
+class Dialogs;
 class Scene;
 }  // namespace engine
 
@@ -22,6 +23,8 @@ class Gallery {
   static bool loadResources();
   // Where the buttons' click sounds go; null for silence. Not owned.
   static void setAudio(engine::AudioEngine* audio);
+  // What the dialogs screen asks; null: it asks nothing. Not owned.
+  static void setDialogs(engine::Dialogs* dialogs);
   // Null (logged) for a name that is not a screen.
   static engine::Scene* createScene(const std::string& name);
 };
