@@ -333,7 +333,8 @@ SyncAnswer AccountStore::applyRetry(const Account& account, const SyncChanges& c
 }
 
 AccountStore::Authentication AccountStore::authenticate(int64_t userId, const std::string& secret) {
-  if (!exists(userId)) return Authentication::UnknownAccount;
+  std::lock_guard lock(db_.mutex());
+  if (!loadAccount(userId)) return Authentication::UnknownAccount;
   return secretMatches(userId, secret) ? Authentication::Ok : Authentication::BadSecret;
 }
 

@@ -1,5 +1,6 @@
 #include "ServerTestSupport.h"
 
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <set>
@@ -200,6 +201,17 @@ TEST_F(AccountApiTest, RatingIsRecordedOnlyForTheAccountsOwnDevice) {
   EXPECT_EQ(post("/users/rating", id + "&response=1").status, 400);
   EXPECT_EQ(post("/users/rating", "userid=999999&response=1&secret=" + account.secret).status, 404);
   EXPECT_EQ(post("/users/rating", id + "&secret=" + account.secret).status, 400);
+
+  // Checking the secret shares the database with every other request.
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&] {
+      if (post("/users/rating", id + "&response=1&secret=" + account.secret).status == 200) ++ok;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(ok.load(), 16);
 }
 
 TEST_F(AccountApiTest, EachRequestIsLoggedOnceWithoutItsSecretOrQuery) {

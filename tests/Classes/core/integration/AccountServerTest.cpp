@@ -67,9 +67,12 @@ TEST_F(AccountServerTest, TimerTickWhileASyncIsUnderWaySendsNothing) {
   loginAsGuest();
   const int64_t start = serverCoins();
   user()->addCoins(50);
+  holdAnswers();
   director_.advance(30.1f);  // the 30-second tick sends the change
   ASSERT_TRUE(user()->isSyncInFlight());
-  user()->sync();  // and a second sync before the answer is handled sends nothing
+  user()->sync();            // a second sync before the answer arrives sends nothing,
+  director_.advance(30.1f);  // and neither does the next tick
+  releaseAnswers();
   ASSERT_TRUE(pumpUntil([this] { return !user()->isSyncInFlight(); }));
   EXPECT_EQ(serverCoins(), start + 50);
   EXPECT_EQ(serverRequestsMatching("POST /users/sync "), 1u);

@@ -25,9 +25,14 @@ const char* const kEvents[] = {"qv_money_changed", "qv_logged_in", "qv_login_fai
 }  // namespace
 
 LiveServerFixture::LiveServerFixture() {
+  // The server logs a request after handling it and before answering it.
   quorvin::server::setServerLogSink([this](std::string_view line) {
-    std::lock_guard lock(serverLogMutex_);
-    serverLog_.emplace_back(line);
+    {
+      std::lock_guard lock(serverLogMutex_);
+      serverLog_.emplace_back(line);
+    }
+    std::unique_lock answers(answersMutex_);
+    answersReleased_.wait(answers, [this] { return !answersHeld_; });
   });
   quorvin::server::ServerConfig config;
   config.dataDir = (serverDir_.path() / "data").string();
@@ -61,6 +66,7 @@ LiveServerFixture::LiveServerFixture() {
 }
 
 LiveServerFixture::~LiveServerFixture() {
+  releaseAnswers();
   quorvin::Analytics::destroyInstance();
   User::destroyInstance();
   http_.reset();
@@ -138,6 +144,19 @@ void LiveServerFixture::writePack(int version, const std::string& pack,
     ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
   }
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+void LiveServerFixture::holdAnswers() {
+  std::lock_guard answers(answersMutex_);
+  answersHeld_ = true;
+}
+
+void LiveServerFixture::releaseAnswers() {
+  {
+    std::lock_guard answers(answersMutex_);
+    answersHeld_ = false;
+  }
+  answersReleased_.notify_all();
 }
 
 }  // namespace core_integration

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +39,10 @@ class LiveServerFixture : public ::testing::Test {
   std::vector<std::vector<std::string>> query(const std::string& sql) const;
   // Requests the server logged so far whose line contains the text.
   size_t serverRequestsMatching(const std::string& text) const;
+  // While answers are held, the server handles each request (its changes are stored) but sends
+  // the answer only once they are released, so a test can act while a request is under way.
+  void holdAnswers();
+  void releaseAnswers();
   void writePack(int version, const std::string& pack, const std::vector<std::pair<std::string, std::string>>& entries);
 
   engine::testing::HeadlessDirector director_;
@@ -54,6 +59,9 @@ class LiveServerFixture : public ::testing::Test {
   std::map<std::string, int> raised_;
   std::vector<std::string> serverLog_;
   mutable std::mutex serverLogMutex_;
+  std::mutex answersMutex_;
+  std::condition_variable answersReleased_;
+  bool answersHeld_ = false;
 };
 
 }  // namespace core_integration
