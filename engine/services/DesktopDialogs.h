@@ -33,7 +33,6 @@ class DesktopDialogs : public Dialogs {
 
   // Not owned; it must outlive the dialogs handed to it. Null: scripted answers only.
   void setPresenter(Presenter* presenter) { presenter_ = presenter; }
-  Presenter* presenter() const { return presenter_; }
   void scriptChoice(int choice) { script_.push_back(choice); }
   void setDefaultChoice(int choice) { defaultChoice_ = choice; }
   const std::vector<DialogRecord>& shown() const { return shown_; }
