@@ -218,7 +218,7 @@ std::string DesktopOptions::usage() {
       "  background | foreground        (# starts a comment)\n"
       "\nDialogs (message boxes, prompts) are drawn over the running scene, one at a time, for a tap on\n"
       "their buttons (a script taps them too: OK or the first button on the left, the second on the right).\n"
-      "With --dialog-answers, or --headless without a --script, none is drawn: each is logged, and prompts\n"
-      "are answered on the next frame with the listed buttons, then with the first button.\n";
+      "With --dialog-answers, or --headless with neither --script nor --screenshot, none is drawn: each is\n"
+      "logged, and prompts are answered on the next frame with the listed buttons, then with the first one.\n";
   return text;
 }

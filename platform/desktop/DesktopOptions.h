@@ -40,7 +40,7 @@ struct DesktopOptions {
   // The --help text: every flag with its argument, environment variable and default.
   static std::string usage();
 
-  // Whether dialogs are drawn over the scene for a person (or a script) to tap; otherwise prompts
-  // are answered from --dialog-answers.
-  bool drawsDialogs() const { return !dialogAnswers && (!headless || !script.empty()); }
+  // Whether dialogs are drawn over the scene, for a person or a script to tap or a picture to show;
+  // otherwise prompts are answered from --dialog-answers.
+  bool drawsDialogs() const { return !dialogAnswers && (!headless || !script.empty() || !screenshot.empty()); }
 };

@@ -287,7 +287,7 @@ TEST_F(DialogPresenterTest, LongShortAndOddTextsStayInsideTheBoxAndTheWindow) {
   }
 }
 
-TEST(DesktopOptionsDialogs, AnswersAreChosenByFlagAndDialogsAreDrawnWhenSomebodyCanTap) {
+TEST(DesktopOptionsDialogs, AnswersAreChosenByFlagAndDialogsAreDrawnWhenSomebodyCanTapOrSeeThem) {
   const auto parse = [](std::vector<std::string> arguments, std::string& error) {
     return DesktopOptions::parse(
         arguments, [](const char*) -> const char* { return nullptr; }, error);
@@ -300,7 +300,8 @@ TEST(DesktopOptionsDialogs, AnswersAreChosenByFlagAndDialogsAreDrawnWhenSomebody
   const Case cases[] = {
       {{}, true, {}},
       {{"--headless", "--script", "s.txt"}, true, {}},
-      {{"--headless"}, false, {}},
+      {{"--headless", "--screenshot", "x.png"}, true, {}},
+      {{"--headless", "--quit-after", "2"}, false, {}},
       {{"--dialog-answers", "1,0,1"}, false, {1, 0, 1}},
       {{"--headless", "--script", "s.txt", "--dialog-answers=0"}, false, {0}},
   };
