@@ -12,8 +12,12 @@ const char* kindName(const engine::DialogRecord& dialog) {
 
 }  // namespace
 
+DialogPresenter::DialogPresenter() {
+  watchFrames();
+}
+
 DialogPresenter::~DialogPresenter() {
-  watchFrames(false);
+  engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
   if (panel_) {
     panel_->buttonCallback = nullptr;
     panel_->removeFromParent();
@@ -22,7 +26,7 @@ DialogPresenter::~DialogPresenter() {
 
 void DialogPresenter::present(const engine::DialogRecord& dialog, engine::Dialogs::ChoiceCallback onChoice) {
   open_.push_back({dialog, std::move(onChoice)});
-  watchFrames(true);
+  watchFrames();  // again, should a Director reset have dropped it
   if (!panel_) showFirst();
 }
 
@@ -42,10 +46,7 @@ void DialogPresenter::showFirst() {
           [onChoice = std::move(failed.onChoice)] { onChoice(0); });
     }
   }
-  if (!panel_) {
-    watchFrames(false);
-    return;
-  }
+  if (!panel_) return;
   panel_->buttonCallback = [this](int index) { chosen(index); };
   putOnRunningScene();
 }
@@ -72,20 +73,16 @@ void DialogPresenter::chosen(int index) {
   open_.pop_front();
   engine::log(engine::LogLevel::Info, "%s \"%s\" closed with button %d", kindName(done.dialog),
               done.dialog.title.c_str(), index);
-  if (open_.empty()) {
-    watchFrames(false);
-  } else {
-    showFirst();
-  }
+  showFirst();
   if (done.onChoice) done.onChoice(index);
 }
 
-void DialogPresenter::watchFrames(bool watch) {
+void DialogPresenter::watchFrames() {
   engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-  if (!watch) {
-    scheduler->unscheduleUpdate(this);
-  } else if (!scheduler->isUpdateScheduled(this)) {
-    // Before every other update of the frame, which comes after the scene change of that frame.
-    scheduler->scheduleUpdate([this](float) { putOnRunningScene(); }, this, engine::Scheduler::kPrioritySystem, false);
-  }
+  if (scheduler->isUpdateScheduled(this)) return;
+  // Before every other update of the frame, which comes after the scene change of that frame. It
+  // stays scheduled while no dialog is open: one scheduled during a frame would first run on the
+  // next, and a dialog asked for by a scene as it is replaced must be on the new one when the
+  // frame of the change is drawn.
+  scheduler->scheduleUpdate([this](float) { putOnRunningScene(); }, this, engine::Scheduler::kPrioritySystem, false);
 }

@@ -10,8 +10,8 @@
 // Draws the desktop's dialogs over the running scene, one at a time in the order they were asked
 // for, each as a DialogPanel in front of every other node. A tapped button closes the panel, opens
 // the next dialog waiting, and then reports a prompt's choice (0 = the first button, 1 = the
-// second) through its callback, on the main thread. Each frame while a dialog is open, before the
-// game's updates, the panel is put on the running scene: a dialog asked for while no scene runs
+// second) through its callback, on the main thread. Each frame, before the game's updates, the
+// panel of the open dialog is put on the running scene: a dialog asked for while no scene runs
 // shows with the first one, a panel whose scene was replaced (or that the game removed) moves to
 // the running scene before the next picture is drawn, and it keeps covering a resized window.
 // Prompts still open when the presenter goes are never answered.
@@ -19,7 +19,8 @@ class DialogPresenter : public engine::DesktopDialogs::Presenter {
  public:
   static constexpr int kZOrder = std::numeric_limits<int>::max();
 
-  DialogPresenter() = default;
+  // Make it once the Director is set up: its per-frame update goes on the Director's scheduler.
+  DialogPresenter();
   ~DialogPresenter() override;
   DialogPresenter(const DialogPresenter&) = delete;
   DialogPresenter& operator=(const DialogPresenter&) = delete;
@@ -40,7 +41,7 @@ class DialogPresenter : public engine::DesktopDialogs::Presenter {
   void showFirst();
   void putOnRunningScene();
   void chosen(int index);
-  void watchFrames(bool watch);
+  void watchFrames();
 
   std::deque<Request> open_;
   engine::RefPtr<DialogPanel> panel_;

@@ -211,6 +211,35 @@ TEST_F(DialogPresenterTest, TheOpenPanelMovesToTheSceneThatReplacesItsOwnAndCome
   EXPECT_EQ(answers, std::vector<std::string>{"moving:0"});
 }
 
+// A game screen that tells the player something as it is taken off the screen.
+class LeavingNode : public Node {
+ public:
+  explicit LeavingNode(Dialogs& dialogs) : dialogs_(dialogs) {}
+  void onExit() override {
+    dialogs_.showMessageBox("We are having some issues with this table. Your chips have been refunded", "Table Error");
+    Node::onExit();
+  }
+
+ private:
+  Dialogs& dialogs_;
+};
+
+TEST_F(DialogPresenterTest, AMessageBoxAskedForByTheLeavingSceneShowsOnTheSceneThatReplacesIt) {
+  Beneath* leaving = runScene();
+  RefPtr<LeavingNode> screen(new LeavingNode(dialogs_));
+  screen->release();  // the RefPtr's reference is the only one
+  leaving->scene->addChild(screen.get());
+  Beneath* lobby = makeScene();
+  headless_.director()->replaceScene(lobby->scene.get());
+  headless_.step();
+  ASSERT_TRUE(panel());
+  EXPECT_EQ(panel()->getTitle()->getString(), "Table Error");
+  EXPECT_EQ(panel()->getParent(), lobby->scene.get());
+  EXPECT_TRUE(panel()->isRunning());
+  headless_.tap(Vec2(10, 10));
+  EXPECT_EQ(lobby->began, 0);
+}
+
 TEST_F(DialogPresenterTest, ThePanelKeepsCoveringAResizedWindow) {
   runScene();
   dialogs_.showMessageBox("text", "title");
