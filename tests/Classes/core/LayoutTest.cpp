@@ -124,9 +124,9 @@ TEST_F(GeneratedResourcesTest, SheetSetsLoadAndLoadingTwiceIsHarmless) {
   engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
   resource_manager::setupInitial();
   resource_manager::setupTeenpatti();
-  // teenpatti/cards.plist is not generated yet; the rest of the set is.
-  for (const char* sheet : {"menu/items.plist", "avatars/avatars.plist", "onboarding/items.plist", "table/bet.plist",
-                            "table/items.plist", "teenpatti/sprites.plist", "teenpatti/tutorial.plist"}) {
+  for (const char* sheet :
+       {"menu/items.plist", "avatars/avatars.plist", "onboarding/items.plist", "table/bet.plist", "table/items.plist",
+        "teenpatti/sprites.plist", "teenpatti/tutorial.plist", "teenpatti/cards.plist"}) {
     EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded(sheet)) << sheet;
   }
 
