@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "com/quorvinlabs/messages.pb.h"
 #include "engine/base/AutoreleasePool.h"
+#include "tests/Classes/videopoker/VideoPokerTestSupport.h"
 #include "videopoker/VideoPokerHand.h"
 #include "videopoker/VideoPokerHandCounts.h"
 #include "videopoker/VideoPokerVariant.h"
@@ -18,33 +17,15 @@
 namespace {
 
 std::optional<VideoPokerVariant> variantOfTheFile(int type) {
-  std::ifstream in(std::string(QUORVIN_ASSETS_DIR) + "/" + VideoPokerVariant::kFileName);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return VideoPokerVariant::parse(text.str(), static_cast<com::quorvinlabs::VideoPokerGameType>(type));
+  return VideoPokerVariant::parse(videopoker_test::readAsset(VideoPokerVariant::kFileName),
+                                  static_cast<com::quorvinlabs::VideoPokerGameType>(type));
 }
 
 template <typename Resolve>
 int64_t payEveryHand(const VideoPokerVariant& variant, const CardList& cards, Resolve&& resolve) {
   int64_t paid = 0;
-  const size_t n = cards.size();
-  std::array<Card*, 5> hand{};
-  for (size_t a = 0; a < n; ++a) {
-    hand[0] = cards[a];
-    for (size_t b = a + 1; b < n; ++b) {
-      hand[1] = cards[b];
-      for (size_t c = b + 1; c < n; ++c) {
-        hand[2] = cards[c];
-        for (size_t d = c + 1; d < n; ++d) {
-          hand[3] = cards[d];
-          for (size_t e = d + 1; e < n; ++e) {
-            hand[4] = cards[e];
-            paid += variant.win(1, resolve(hand));
-          }
-        }
-      }
-    }
-  }
+  videopoker_test::forEachFiveCards(cards,
+                                    [&](const std::array<Card*, 5>& hand) { paid += variant.win(1, resolve(hand)); });
   return paid;
 }
 

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "ProgramRun.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "platform/desktop/DialogGallery.h"
@@ -16,23 +13,6 @@
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
-
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-ProgramRun runProgram(const std::string& arguments) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " QUORVIN_PROGRAM " " + arguments + " 2>&1";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 // Where the program draws a dialog's button: the panel laid out here as it is there.
 std::string buttonPoint(const engine::DialogRecord& dialog, int index) {
