@@ -179,8 +179,23 @@ std::optional<Login> AccountStore::createGuest(const PreviousAccount& previous, 
   // A device that held coins keeps them; a fresh one starts with the welcome amount.
   Balances start = fromPrevious(previous);
   if (!previous.coins) start.coins = settings_.startingCoins;
+  auto userId = insertAccount("Guest", std::nullopt, start, previous, now);
+  if (!userId) return std::nullopt;
+  auto login = finishLogin(*userId, now);
+  if (!login || !transaction.commit()) return std::nullopt;
+  return login;
+}
+
+std::optional<int64_t> AccountStore::insertAccount(const std::string& name, const std::optional<std::string>& socialId,
+                                                   const Balances& start, const PreviousAccount& previous,
+                                                   int64_t now) {
   Statement& s = insertAccount_;
-  s.bind(1, std::string_view("Guest")).bind(2, randomAvatar()).bindNull(3);
+  s.bind(1, std::string_view(name)).bind(2, randomAvatar());
+  if (socialId) {
+    s.bind(3, std::string_view(*socialId));
+  } else {
+    s.bindNull(3);
+  }
   s.bind(4, start.coins).bind(5, start.diamonds).bind(6, start.tickets).bind(7, start.cash);
   s.bind(8, previous.legacyChips.value_or(0));
   if (previous.id) {
@@ -190,9 +205,7 @@ std::optional<Login> AccountStore::createGuest(const PreviousAccount& previous, 
   }
   s.bind(10, now);
   if (!s.run()) return std::nullopt;
-  auto login = finishLogin(db_.lastInsertId(), now);
-  if (!login || !transaction.commit()) return std::nullopt;
-  return login;
+  return db_.lastInsertId();
 }
 
 std::optional<Login> AccountStore::loginSocial(const std::string& socialId, const std::string& name,
@@ -223,18 +236,8 @@ std::optional<Login> AccountStore::loginSocial(const std::string& socialId, cons
       if (outOfRange) *outOfRange = true;
       return std::nullopt;
     }
-    Statement& s = insertAccount_;
-    s.bind(1, name.empty() ? std::string_view("Player") : std::string_view(name)).bind(2, randomAvatar());
-    s.bind(3, socialId).bind(4, merged.coins).bind(5, merged.diamonds).bind(6, merged.tickets).bind(7, merged.cash);
-    s.bind(8, previous.legacyChips.value_or(0));
-    if (previous.id) {
-      s.bind(9, *previous.id);
-    } else {
-      s.bindNull(9);
-    }
-    s.bind(10, now);
-    if (!s.run()) return std::nullopt;
-    userId = db_.lastInsertId();
+    userId = insertAccount(name.empty() ? "Player" : name, socialId, merged, previous, now);
+    if (!userId) return std::nullopt;
   }
   auto login = finishLogin(*userId, now);
   if (!login || !transaction.commit()) return std::nullopt;

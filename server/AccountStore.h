@@ -98,6 +98,9 @@ class AccountStore {
   };
 
   std::optional<Account> loadAccount(int64_t userId);
+  // A new account row; its id. Called inside the caller's transaction.
+  std::optional<int64_t> insertAccount(const std::string& name, const std::optional<std::string>& socialId,
+                                       const Balances& start, const PreviousAccount& previous, int64_t now);
   std::optional<Login> finishLogin(int64_t userId, int64_t now);
   std::optional<std::string> addCredential(int64_t userId, int64_t now);
   std::optional<int64_t> openTransaction(int64_t userId);
