@@ -30,15 +30,19 @@ class Server {
   void stop();
 
   RequestHandler& handler() { return *handler_; }
+  tables::TableService& tables() { return *tables_; }
 
  private:
-  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler);
+  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<tables::TableService> tables,
+         std::unique_ptr<RequestHandler> handler);
   void accept();
 
   ServerConfig config_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<RequestHandler> handler_;
   boost::asio::io_context io_;
+  // After io_: the tables hold connections of io_, so they go first.
+  std::unique_ptr<tables::TableService> tables_;
   boost::asio::ip::tcp::acceptor acceptor_;
   std::vector<std::thread> threads_;
   uint16_t port_ = 0;
