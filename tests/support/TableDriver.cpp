@@ -6,7 +6,7 @@ using com::quorvinlabs::ControlPacket;
 
 void RecordingPeer::deliver(std::shared_ptr<const std::string> bytes) {
   MessagePacket packet;
-  packet.ParseFromString(*bytes);
+  if (!packet.ParseFromString(*bytes)) ++undecodable;
   received.push_back(std::move(packet));
 }
 

@@ -19,6 +19,7 @@ class RecordingPeer : public TablePeer {
   // Every packet received, in order, and whether the table closed the connection.
   std::vector<MessagePacket> received;
   bool closed = false;
+  int undecodable = 0;  // deliveries that were not one whole MessagePacket
 
   // The control commands received, in order.
   std::vector<com::quorvinlabs::ControlPacket::Command> controls() const;

@@ -142,6 +142,10 @@ void TableClient::read() {
 }
 
 void TableClient::send(const MessagePacket& packet, bool binary) {
+  {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(packet.SerializeAsString());
+  }
   asio::post(ws_.get_executor(), [this, bytes = packet.SerializeAsString(), binary] {
     ws_.binary(binary);
     outgoing_.push_back(bytes);
@@ -181,6 +185,11 @@ std::optional<MessagePacket> TableClient::next(std::chrono::milliseconds limit) 
 bool TableClient::waitClosed(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return arrived_.wait_for(lock, limit, [this] { return ended_; });
+}
+
+std::vector<std::string> TableClient::sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
 }
 
 size_t TableClient::pending() const {

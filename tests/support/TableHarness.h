@@ -48,6 +48,8 @@ class TableClient {
   void drop();
   // Packets received so far and not yet consumed.
   size_t pending() const;
+  // Every message sent so far, as bytes, in order.
+  std::vector<std::string> sent() const;
 
  private:
   void read();
@@ -58,6 +60,7 @@ class TableClient {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<MessagePacket> inbox_;
+  std::vector<std::string> sent_;
   bool ended_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 namespace quorvin::server::tables::testing {
@@ -29,6 +31,21 @@ MessagePacket chat(const std::string& line) {
   packet.mutable_control()->set_command(ControlPacket::CHAT);
   packet.mutable_control()->set_message(line);
   return packet;
+}
+
+// With QUORVIN_RECORD_TABLE_SEEDS=<folder>, what a client sent is written there as one input of
+// fuzz/table_packets (client 0's messages, in order).
+void recordFuzzSeed(const std::string& name, const std::vector<std::string>& messages) {
+  const char* folder = std::getenv("QUORVIN_RECORD_TABLE_SEEDS");
+  if (!folder) return;
+  std::string input;
+  for (const std::string& bytes : messages) {
+    input.push_back('\0');
+    input.push_back(static_cast<char>(bytes.size() & 0xFF));
+    input.push_back(static_cast<char>(bytes.size() >> 8));
+    input += bytes;
+  }
+  std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << input;
 }
 
 class TableServerTest : public ::testing::Test {
@@ -175,8 +192,17 @@ TEST_F(TableRoundServerTest, ARoundWithBotsEndsAndItsSeedIsRevealed) {
   ASSERT_TRUE(turn);
   MessagePacket stay;
   stay.mutable_teenpatti()->set_command(TeenpattiPacket::BET);
+  client->send(chat("good luck"), false);
   client->send(stay);
   ASSERT_TRUE(client->waitFor([](const MessagePacket& p) { return isControl(p, ControlPacket::ROUND_OVER); }));
+  MessagePacket ping;
+  ping.mutable_control()->set_command(ControlPacket::PING);
+  client->send(ping);
+  MessagePacket leave;
+  leave.mutable_control()->set_command(ControlPacket::LEAVE);
+  client->send(leave);
+  EXPECT_TRUE(client->waitClosed()) << "the table lets her go";
+  recordFuzzSeed("real_round", client->sent());
   auto reveal = harness_.get("/rounds/" + roundId);
   ASSERT_EQ(200, reveal.status);
   rapidjson::Document json;
