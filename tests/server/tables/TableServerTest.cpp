@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace quorvin::server::tables::testing {
 namespace {
@@ -221,6 +224,29 @@ TEST_F(TableRoundServerTest, ARoundWithBotsEndsAndItsSeedIsRevealed) {
   }
   EXPECT_EQ(roundId, digestHex);
   EXPECT_EQ(51u, json["draws"].Size()) << "one shuffle of the deck";
+
+  // The verifier recomputes the draws, and with the deck's order the cards dealt.
+  const auto dir = std::filesystem::temp_directory_path() / ("verify-round-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "reveal.json") << reveal.body;
+  std::string deck;
+  for (const auto& card : highCardDeck()) deck += card + " ";
+  const std::string verify = std::string(QUORVIN_VERIFY_ROUND) + " " + (dir / "reveal.json").string();
+  EXPECT_EQ(0, std::system((verify + " --shuffle '" + deck + "' > " + (dir / "out").string()).c_str()));
+  std::ifstream out(dir / "out");
+  std::string shuffled;
+  std::getline(out, shuffled);
+  const std::string deal = json["deal"].GetString();  // "seat:card ..." in seat order, from the top
+  std::istringstream dealt(deal);
+  std::istringstream order(shuffled.substr(std::string("shuffled: ").size()));
+  for (std::string entry, card; dealt >> entry && order >> card;) EXPECT_EQ(card, entry.substr(entry.find(':') + 1));
+  // A draw changed after the fact is found.
+  std::string tampered = reveal.body;
+  const size_t draw = tampered.find("\"draws\":[[52,") + std::string("\"draws\":[[52,").size();
+  tampered[draw] = tampered[draw] == '1' ? '2' : '1';
+  std::ofstream(dir / "tampered.json") << tampered;
+  EXPECT_NE(0, std::system((std::string(QUORVIN_VERIFY_ROUND) + " " + (dir / "tampered.json").string() + " > /dev/null").c_str()));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
