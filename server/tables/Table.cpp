@@ -459,8 +459,9 @@ void Table::endRound(const std::string& deal) {
     seat.info.inRound = false;
   }
   round_.reset();
-  sendToAll(controlPacket(ControlPacket::ROUND_OVER));
+  // Revealed and in the ledger before anyone hears the round is over.
   if (events_.roundFinished) events_.roundFinished(std::move(record));
+  sendToAll(controlPacket(ControlPacket::ROUND_OVER));
   rebalance();
 }
 

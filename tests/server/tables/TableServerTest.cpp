@@ -112,6 +112,7 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   auto annSeat = annClient->waitFor(seatOf(ann.userId));
   ASSERT_TRUE(annSeat);
   EXPECT_EQ("Ann & Co", annSeat->control().player().name());
+  EXPECT_EQ(10000u, annSeat->control().player().chips()) << "the account's confirmed coins, read at seating";
 
   auto bobClient = harness_.join(harness_.findTable(bob, "teenpatti", "boot=100&variant=2"), bob, "Bob");
   ASSERT_TRUE(bobClient);
@@ -198,6 +199,11 @@ TEST_F(TableRoundServerTest, ARoundWithBotsEndsAndItsSeedIsRevealed) {
   client->send(chat("good luck"), false);
   client->send(stay);
   ASSERT_TRUE(client->waitFor([](const MessagePacket& p) { return isControl(p, ControlPacket::ROUND_OVER); }));
+  // The ledger has her ante; whatever she won is there too.
+  const auto totals = harness_.server().tableLedger().totals(ann.userId);
+  EXPECT_EQ(1, totals.rounds);
+  EXPECT_EQ(100, totals.bets);
+  EXPECT_TRUE(totals.wins == 0 || totals.wins == 300) << totals.wins;
   MessagePacket ping;
   ping.mutable_control()->set_command(ControlPacket::PING);
   client->send(ping);
