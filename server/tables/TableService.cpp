@@ -66,13 +66,14 @@ TableDirectory::Found TableService::findTable(const Search& search) {
   std::shared_ptr<Table> chosen;
   {
     std::lock_guard lock(mutex_);
-    const int64_t time = now();
+    const auto promised = tickets_.promised(now());
     int mostPlayers = -1;
     // The fullest table with room, so that players meet; a new one when none has room.
     for (const auto& [id, table] : tables_) {
       const TableInfo& info = table->table();
       if (info.game != rules->name || info.variant != variant || info.stake != stake) continue;
-      const int held = table->humanSeats() + tickets_.promised(info.game + "/" + std::to_string(id), time);
+      const auto waiting = promised.find(info.game + "/" + std::to_string(id));
+      const int held = table->humanSeats() + (waiting == promised.end() ? 0 : waiting->second);
       if (held < kSeats && held > mostPlayers) {
         mostPlayers = held;
         chosen = table;
