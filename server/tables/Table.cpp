@@ -147,7 +147,10 @@ int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<B
   seat.info.inRound = false;
   seat.peer = std::move(peer);
   seat.bot = std::move(bot);
-  if (!seat.info.bot) humanSeats_.fetch_add(1, std::memory_order_relaxed);
+  if (!seat.info.bot) {
+    humanSeats_.fetch_add(1, std::memory_order_relaxed);
+    if (events_.seated) events_.seated(seat.info.userId);
+  }
   sendSeating(s);
   const MessagePacket arrival = seatingPacket(s);
   const auto bytes = serialise(arrival);

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <unistd.h>
@@ -89,9 +88,14 @@ TEST_F(TableServerTest, TheTableSearchSeatsOnlyTheAccountItsSecretProves) {
   for (const Case& c : cases) EXPECT_EQ(c.status, harness_.get(c.query).status) << c.query;
 
   const std::string url = harness_.findTable(ann, "teenpatti", "boot=100&variant=4");
-  EXPECT_TRUE(std::regex_match(url, std::regex("ws://127\\.0\\.0\\.1:" + std::to_string(harness_.port()) +
-                                               "/tables/teenpatti/[0-9]+/[0-9a-f]{64}")))
-      << url;
+  const std::string prefix = "ws://127.0.0.1:" + std::to_string(harness_.port()) + "/tables/teenpatti/";
+  ASSERT_EQ(0u, url.rfind(prefix, 0)) << url;
+  const std::string rest = url.substr(prefix.size());  // <table>/<ticket>
+  const size_t slash = rest.find('/');
+  ASSERT_NE(std::string::npos, slash) << url;
+  EXPECT_TRUE(slash > 0 && rest.substr(0, slash).find_first_not_of("0123456789") == std::string::npos) << url;
+  const std::string ticket = rest.substr(slash + 1);
+  EXPECT_TRUE(ticket.size() == 64 && ticket.find_first_not_of("0123456789abcdef") == std::string::npos) << url;
   // The same stake finds the same table; another stake opens another.
   auto bob = harness_.guest();
   const auto table = [](const std::string& u) { return u.substr(0, u.rfind('/')); };
@@ -133,6 +137,9 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   auto back = again->waitFor(seatOf(ann.userId));
   ASSERT_TRUE(back);
   EXPECT_EQ(annSeat->control().seat(), back->control().seat());
+  // Searching again while she holds the seat (a restarted app) finds the same table.
+  const std::string searchedAgain = harness_.findTable(ann, "teenpatti", "boot=100&variant=2");
+  EXPECT_EQ(annUrl.substr(0, annUrl.rfind('/')), searchedAgain.substr(0, searchedAgain.rfind('/')));
   // A chat line, sent as a text frame, reaches Bob, and nothing about Ann leaving came before it.
   again->send(chat("back"), false);
   auto line = bobClient->waitFor([](const MessagePacket& p) {
