@@ -64,6 +64,7 @@ bool LoadingLayer::init(const CardAction& action) {
     engine::log(engine::LogLevel::Error, "LoadingLayer: the action is not a GAME with a game");
   }
   action_ = action;
+  setName("loading");
   action_.add_assets(OBCardNode::gameTypeInString(action_.game()));
   if (engine::View* view = director()->getView()) {
     view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::FixedHeight);

@@ -146,6 +146,7 @@ bool MainMenuLayer::buildWidgets() {
   bonusBadge_ = engine::Sprite::createWithSpriteFrameName("patch.png");
   bonusLabel_ = engine::Label::createWithBMFont("fonts/din_32.fnt", "FREE");
   messageLabel_ = engine::Label::createWithBMFont("fonts/din_40.fnt", "LOADING ...");
+  if (messageLabel_) messageLabel_->setName("lobby_message");
   tryAgain_ = Utils::createMenuButton("blue", "TRY AGAIN", 1, 0);
   playersCount_ = engine::Label::createWithBMFont("fonts/din_40.fnt", "5,120");
   playersCaption_ = engine::Label::createWithBMFont("fonts/din_32.fnt", "PLAYERS ONLINE!");
@@ -416,7 +417,10 @@ void MainMenuLayer::load() {
   removeChildByTag(kDownloaderTag);
   const std::string& lobby = lobbies_.back();
   engine::log(engine::LogLevel::Info, "MainMenuLayer::load %s", lobby.c_str());
+  setName("lobby_" + lobby);  // for scripts and tests
   removeAllCards();
+  // Every lobby opens at its first column.
+  scrollView_->setContentOffset(Vec2::ZERO);
   messageLabel_->setVisible(true);
   messageLabel_->setString(kLoading);
   Position::window(messageLabel_, 50, 50, 0.5f, 0.5f);
@@ -581,6 +585,10 @@ void MainMenuLayer::layoutCards() {
   }
   const float width = std::max(static_cast<float>(used) * (unit + 2 * kGap), director()->getWinSize().width);
   container_->setContentSize(Size(width, height));
+  // A grid that shrank (a card removed) must not leave the view past its end.
+  const Vec2 offset = scrollView_->getContentOffset();
+  const float lowest = scrollView_->minContainerOffset().x;
+  if (offset.x < lowest) scrollView_->setContentOffset(Vec2(std::min(0.0f, lowest), offset.y));
 
   if (cards_.empty()) {
     messageLabel_->setString(kNoConnection);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "core/GameServices.h"
 #include "core/Position.h"
@@ -81,6 +82,10 @@ bool OBCardNode::init(const Card& card) {
   if (!Node::init()) return false;
   setCascadeOpacityEnabled(true);
   card_ = card;
+  // "card_game_videopoker", "card_drill_teenpatti": for scripts and tests.
+  std::string type = LobbyPacket2::ActionType_Name(card_.action().type());
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  setName("card_" + type + "_" + gameTypeInString(card_.action().game()));
   background_ = engine::Scale9Sprite::createWithSpriteFrameName(kBackgroundFrame, kBackgroundInsets);
   if (background_) {
     addChild(background_);

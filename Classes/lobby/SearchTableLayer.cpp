@@ -61,6 +61,7 @@ bool SearchTableLayer::init(const CardAction& action) {
     engine::log(engine::LogLevel::Error, "SearchTableLayer: the action is not a FILTER_GAME with a game");
   }
   action_ = action;
+  setName("find_table");
 
   panel_ = engine::Scale9Sprite::createWithSpriteFrameName("panel_base_bg.png", Rect(40, 40, 83, 65));
   title_ = engine::Label::createWithBMFont("fonts/din_80.fnt", "FIND A TABLE");

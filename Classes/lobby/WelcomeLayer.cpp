@@ -53,6 +53,11 @@ bool WelcomeLayer::init() {
     engine::log(engine::LogLevel::Error, "WelcomeLayer: a picture, button or font is missing");
     return false;
   }
+  // Named for scripts and tests.
+  setName("welcome");
+  social_->setName("welcome_social");
+  guest_->setName("welcome_guest");
+  status_->setName("welcome_status");
   social_->setCallback([this](engine::Ref*) { facebookLoginClicked(); });
   guest_->setCallback([this](engine::Ref*) { guestLoginClicked(); });
   menu_ = engine::Menu::create({social_.get(), guest_.get()});
