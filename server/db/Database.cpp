@@ -20,16 +20,31 @@ std::unique_ptr<Database> Database::open(const std::string& path) {
   // synced at checkpoints, which keeps a sync request to a few microseconds of I/O.
   if (!database->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) return nullptr;
   if (path != ":memory:") {
-    auto checkpointer = std::make_unique<WalCheckpointer>(path);
+    auto checkpointer = std::make_unique<WalCheckpointer>(path, database->mutex_);
     // Without the background thread the connection keeps checkpointing by itself.
-    if (checkpointer->running() && database->exec("PRAGMA wal_autocheckpoint=0;")) {
+    if (checkpointer->running()) {
       database->checkpointer_ = std::move(checkpointer);
+      sqlite3_wal_hook(db, &Database::onCommit, database.get());
+      // A log that once grew past the bound is cut back when it next starts again.
+      constexpr int64_t kLimitBytes = int64_t{WalCheckpointer::kRestartFrames} * 4096;
+      database->exec(("PRAGMA journal_size_limit=" + std::to_string(kLimitBytes) + ";").c_str());
     }
   }
   return database;
 }
 
+// Replaces SQLite's automatic checkpoint. Normally it only hands the log's size to the background
+// thread; should that thread fall behind, the writer restarts the log itself, so the log stays
+// bounded whatever the load.
+int Database::onCommit(void* self, sqlite3* db, const char* name, int frames) {
+  auto* database = static_cast<Database*>(self);
+  database->checkpointer_->logGrew(frames);
+  if (frames >= kMaxLogFrames) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
 Database::~Database() {
+  checkpointer_.reset();
   sqlite3_close(db_);
 }
 
