@@ -13,8 +13,8 @@ namespace quorvin::server {
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler)
-    : stream_(std::move(socket)), handler_(handler) {
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot)
+    : stream_(std::move(socket)), handler_(handler), slot_(std::move(slot)) {
   beast::error_code error;
   auto local = stream_.socket().local_endpoint(error);
   if (!error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/api/RequestHandler.h"
+#include "server/core/ConnectionLimiter.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -24,7 +25,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   static constexpr size_t kMaxHeaderBytes = 8 * 1024;
   static constexpr std::chrono::seconds kIdleTimeout{30};
 
-  HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler);
+  HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot);
   void start();
 
  private:
@@ -43,6 +44,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string localHost_;
   uint16_t localPort_ = 0;
   std::array<char, 4096> discard_{};
+  ConnectionLimiter::Slot slot_;
 };
 
 }  // namespace quorvin::server

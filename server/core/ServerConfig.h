@@ -16,6 +16,9 @@ struct ServerConfig {
   std::string packsDir;
   std::string socialKey = "quorvin-sandbox-social-key";
   int threads = 1;
+  // 0: as many as fit below the process's file descriptor limit.
+  size_t maxConnections = 0;
+  size_t maxConnectionsPerAddress = 64;
   AccountSettings accounts;
   // Wall-clock seconds since the Unix epoch; tests set their own.
   std::function<int64_t()> clock;
