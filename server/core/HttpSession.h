@@ -24,6 +24,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   static constexpr size_t kMaxBodyBytes = 64 * 1024;
   static constexpr size_t kMaxHeaderBytes = 8 * 1024;
   static constexpr std::chrono::seconds kIdleTimeout{30};
+  // The whole time a closing connection is given to read the answer, however it trickles bytes.
+  static constexpr std::chrono::seconds kDrainTimeout{5};
 
   HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot);
   void start();

@@ -32,6 +32,25 @@ asio::ip::tcp::socket connectTo(asio::io_context& io, uint16_t port) {
 
 class ConnectionLimitsTest : public ServerFixture {};
 
+// A closing connection is drained for a bounded time in all, not for a fresh 5 s after each byte.
+TEST_F(ConnectionLimitsTest, ADrainedConnectionClosesAtItsDeadlineHoweverItTrickles) {
+  asio::io_context io;
+  auto socket = connectTo(io, server_->port());
+  asio::write(socket, asio::buffer(std::string("NOT HTTP AT ALL\r\n\r\n")));
+  std::array<char, 512> answer{};
+  ASSERT_GT(socket.read_some(asio::buffer(answer)), 0u);  // the 400, then the server stops sending
+  auto answered = steady_clock::now();
+  // The server has shut down its side; once it closes the socket too, a write is reset.
+  boost::system::error_code error;
+  bool closed = false;
+  while (!closed && steady_clock::now() - answered < HttpSession::kDrainTimeout + std::chrono::seconds(3)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    asio::write(socket, asio::buffer("x", 1), error);
+    closed = static_cast<bool>(error);
+  }
+  EXPECT_TRUE(closed) << "still open " << (steady_clock::now() - answered).count() / 1'000'000 << " ms after the answer";
+}
+
 TEST_F(ConnectionLimitsTest, OneAddressHoldsNoMoreThanItsShareOfConnections) {
   config_.maxConnectionsPerAddress = 3;
   startServer();
