@@ -72,6 +72,12 @@ bool Server::start() {
     serverLog("not an address: %s", config_.address.c_str());
     return false;
   }
+  if (!address.is_loopback() && config_.socialKey == kSandboxSocialKey) {
+    serverLog("refusing to listen on %s with the built-in social key: anyone can sign a token with it and take "
+              "over any social account; set a key of your own with --social-key or QUORVIN_SOCIAL_KEY",
+              config_.address.c_str());
+    return false;
+  }
   asio::ip::tcp::endpoint endpoint(address, config_.port);
   acceptor_.open(endpoint.protocol(), error);
   if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
