@@ -2,11 +2,32 @@
 
 #include "server/base/ServerLog.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvin::server {
 
+namespace {
+
+// The database holds secret digests and push tokens: owner-only, and SQLite gives its log and
+// shared-memory files the mode of the database file.
+bool createOwnerOnly(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    serverLog("cannot create %s owner-only", path.c_str());
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::open(const std::string& path) {
+  if (path != ":memory:" && !createOwnerOnly(path)) return nullptr;
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -2,7 +2,10 @@
 
 #include "server/db/Database.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace quorvin::server::test {
@@ -34,6 +37,23 @@ TEST(DatabaseTest, TheLogStaysBoundedUnderSustainedWrites) {
   // About 40 MB of frames were written; the checkpointer restarts the log once it passes 4 MB.
   EXPECT_GT(largest, 0u);
   EXPECT_LT(largest, 2u * WalCheckpointer::kRestartFrames * (4096 + 24));
+}
+
+// The files hold secret digests and push tokens: readable by the owner only, even one left
+// world-readable by an earlier version.
+TEST(DatabaseTest, TheDatabaseAndItsLogAreOwnerOnly) {
+  TempDir dir;
+  const auto path = (dir.path() / "db.sqlite").string();
+  { std::ofstream(path).flush(); }
+  std::filesystem::permissions(path, std::filesystem::perms(0644));
+  auto db = Database::open(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);"));
+  for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
 }
 
 }  // namespace
