@@ -1,5 +1,7 @@
 #include "teenpatti/TPBetPickerTwoOptions.h"
 
+#include <algorithm>
+
 #include "core/Position.h"
 #include "core/Utils.h"
 #include "engine/base/Create.h"
@@ -78,10 +80,9 @@ void TPBetPickerTwoOptions::setOptions(unsigned long long lowest, unsigned long 
 // The amount, shrunk when it would spill over its button.
 void TPBetPickerTwoOptions::showAmount(engine::Label* label, unsigned long long amount) const {
   label->setString(Utils::currency(static_cast<double>(amount)));
-  label->setScale(1);
-  const float room = lowestButton_->getBoundingBox().size.width - 16;
-  const float width = label->getContentSize().width;
-  if (width > room) label->setScale(room / width);
+  const Size room = lowestButton_->getBoundingBox().size;
+  const Size text = label->getContentSize();
+  label->setScale(std::min({1.0f, (room.width - 16) / std::max(text.width, 1.0f), room.height / std::max(text.height, 1.0f)}));
 }
 
 bool TPBetPickerTwoOptions::under(const engine::MenuItemSprite* button, const engine::Vec2& worldPoint) const {

@@ -1,12 +1,13 @@
 #include "teenpatti/TPBottomBar.h"
 
-#include <cstdio>
+#include <tuple>
 
 #include "core/Position.h"
 #include "core/User.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/ClippingRectangleNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kClick = "sound/click_soft.mp3";
 constexpr const char* kAllInSound = "table/sound/chips_allin.mp3";
 const Rect kInsetCaps(40, 40, 180, 21);
+constexpr float kWoodY = 110, kLedgeHeight = 24;
 
 engine::Scale9Sprite* inset(float width) {
   engine::Scale9Sprite* sprite = engine::Scale9Sprite::createWithSpriteFrameName("bottom_inset.png", kInsetCaps);
@@ -53,13 +55,18 @@ bool TPBottomBar::init() {
 
 bool TPBottomBar::buildBackground() {
   const float width = windowWidth();
-  for (const auto& [frame, y] : {std::pair{"wood.jpg", 110.0f}, std::pair{"bottom_leather_bg.png", 0.0f}}) {
+  // The wood is the board of the Rummy rack; here only its foot shows, as the ledge between the
+  // leather and the felt, so that the player's own seat above stays in sight.
+  engine::ClippingRectangleNode* ledge = engine::ClippingRectangleNode::create(Rect(0, kWoodY, width, kLedgeHeight));
+  addChild(ledge);
+  for (const auto& [frame, y, parent] : {std::tuple<const char*, float, engine::Node*>{"wood.jpg", kWoodY, ledge},
+                                         std::tuple<const char*, float, engine::Node*>{"bottom_leather_bg.png", 0, this}}) {
     for (float x = 0; x < width;) {
       engine::Sprite* tile = engine::Sprite::createWithSpriteFrameName(frame);
       if (!tile || tile->getContentSize().width <= 0) return false;
       tile->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
       tile->setPosition(x, y);
-      addChild(tile);
+      parent->addChild(tile);
       x += tile->getContentSize().width;
     }
   }
