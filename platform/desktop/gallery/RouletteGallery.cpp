@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "roulette/RRBoard.h"
+#include "roulette/RRWheel.h"
 
 namespace {
 
@@ -41,10 +42,32 @@ bool board(engine::Scene* screen, RouletteGametype type) {
   return true;
 }
 
+// Both wheels, spinning again every 6 s: the European one to 17, then 0; the American one to 00.
+bool wheels(engine::Scene* screen) {
+  if (!loadSheets()) return false;
+  screen->addChild(engine::LayerColor::create(engine::Color4B(19, 96, 58, 255)));
+  const RouletteGametype types[] = {com::quorvinlabs::ROULETTE_EUROPEAN, com::quorvinlabs::ROULETTE_AMERICAN};
+  const int numbers[][2] = {{17, 0}, {37, 5}};
+  for (int i = 0; i < 2; ++i) {
+    RRWheel* wheel = RRWheel::create(types[i]);
+    if (!wheel) return false;
+    wheel->setName(i == 0 ? "roulette_wheel_european" : "roulette_wheel_american");
+    wheel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    wheel->setScale(1.05f);
+    wheel->setPosition(256 + 512 * i, 360);
+    screen->addChild(wheel);
+    int spins = 0;
+    const int* next = numbers[i];
+    wheel->spin(next[0], 4);
+    wheel->schedule([wheel, next, spins](float) mutable { wheel->spin(next[++spins % 2], 4); }, 6.0f, "gallery-spin");
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& RouletteGallery::names() {
-  static const std::vector<std::string> list = {kEuropeanBoard, kAmericanBoard};
+  static const std::vector<std::string> list = {kEuropeanBoard, kAmericanBoard, kWheels};
   return list;
 }
 
@@ -52,5 +75,6 @@ bool RouletteGallery::populate(const std::string& name, engine::Scene* screen) {
   if (!screen) return false;
   if (name == kEuropeanBoard) return board(screen, com::quorvinlabs::ROULETTE_EUROPEAN);
   if (name == kAmericanBoard) return board(screen, com::quorvinlabs::ROULETTE_AMERICAN);
+  if (name == kWheels) return wheels(screen);
   return false;
 }

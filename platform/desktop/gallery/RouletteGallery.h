@@ -14,6 +14,7 @@ class RouletteGallery {
  public:
   static constexpr const char* kEuropeanBoard = "roulette_board_european";
   static constexpr const char* kAmericanBoard = "roulette_board_american";
+  static constexpr const char* kWheels = "roulette_wheels";
 
   static const std::vector<std::string>& names();
   // Adds the named screen's nodes; false for another name or when the roulette art is missing.
