@@ -7,6 +7,8 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "roulette/RRBoard.h"
+#include "roulette/RRBetButtons.h"
+#include "roulette/RRTable.h"
 #include "roulette/RRWheel.h"
 
 namespace {
@@ -64,10 +66,55 @@ bool wheels(engine::Scene* screen) {
   return true;
 }
 
+// The table of an American wheel with four players in a betting round (the player at server seat
+// 2), or spinning to 32.
+bool table(engine::Scene* screen, bool spinning) {
+  if (!loadSheets()) return false;
+  engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("avatars/avatars.plist");
+  RRTable* table = RRTable::create(com::quorvinlabs::ROULETTE_AMERICAN);
+  if (!table) return false;
+  table->setName("roulette_table");
+  screen->addChild(table);
+  table->setFocusSeat(2);
+  const struct {
+    int seat;
+    const char* name;
+    const char* avatar;
+    long long chips;
+  } players[] = {{2, "Me", "guy_1.jpg", 42'500},
+                 {0, "Asha Rao", "guy_4.jpg", 1'250'000},
+                 {3, "Kabir", "guy_9.jpg", 560},
+                 {4, "Meera", "guy_2.jpg", 3'400'000}};
+  for (const auto& player : players) {
+    table->sitPlayer(player.seat, player.name, player.avatar);
+    table->setChips(player.seat, player.chips);
+  }
+  for (int n : {17, 0, 32, 37, 5, 12, 26, 8}) table->addResult(n);
+  table->setMinBet(100);
+  table->placeMyBet(17, 500, false);
+  table->placeMyBet(roulette::SpotTable::kBlack, 1'000, false);
+  table->placeOtherBet(roulette::SpotTable::kFirstDozen, 100);
+  table->placeOtherBet(22, 100);
+  table->updateTotalBet();
+  table->setTotalWinningAmount(3'600, -1);
+  if (spinning) {
+    table->focusOnWheel();
+    table->spin(32, 6);
+    table->winnerEffect(0, 3);
+  } else {
+    table->focusOnBoard();
+    table->setAllowPlacingBets(true);
+    table->setButtonsVisible(true);
+    table->startTimer(2, 20, 4);
+    table->getSelector()->setRepeatEnabled(false);
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& RouletteGallery::names() {
-  static const std::vector<std::string> list = {kEuropeanBoard, kAmericanBoard, kWheels};
+  static const std::vector<std::string> list = {kEuropeanBoard, kAmericanBoard, kWheels, kTable, kTableWheel};
   return list;
 }
 
@@ -76,5 +123,7 @@ bool RouletteGallery::populate(const std::string& name, engine::Scene* screen) {
   if (name == kEuropeanBoard) return board(screen, com::quorvinlabs::ROULETTE_EUROPEAN);
   if (name == kAmericanBoard) return board(screen, com::quorvinlabs::ROULETTE_AMERICAN);
   if (name == kWheels) return wheels(screen);
+  if (name == kTable) return table(screen, false);
+  if (name == kTableWheel) return table(screen, true);
   return false;
 }

@@ -15,6 +15,8 @@ class RouletteGallery {
   static constexpr const char* kEuropeanBoard = "roulette_board_european";
   static constexpr const char* kAmericanBoard = "roulette_board_american";
   static constexpr const char* kWheels = "roulette_wheels";
+  static constexpr const char* kTable = "roulette_table";
+  static constexpr const char* kTableWheel = "roulette_table_wheel";
 
   static const std::vector<std::string>& names();
   // Adds the named screen's nodes; false for another name or when the roulette art is missing.

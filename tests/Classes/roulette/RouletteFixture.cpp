@@ -11,7 +11,7 @@
 
 namespace roulette_test {
 
-RouletteFixture::RouletteFixture() {
+RouletteFixture::RouletteFixture(const engine::Size& framePixels) : director_(framePixels) {
   engine::setLogSink([this](engine::LogLevel, std::string_view line) {
     std::lock_guard lock(logMutex_);
     log_.emplace_back(line);

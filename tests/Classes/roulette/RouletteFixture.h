@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/services/SilentAudioEngine.h"
 #include "tests/support/HeadlessDirector.h"
@@ -17,11 +18,11 @@ class Scene;
 
 namespace roulette_test {
 
-// A running empty scene on a headless 1024 x 768 Director with the roulette pack's sheet and the
+// A running empty scene on a headless Director (1024 x 768 unless asked) with the roulette pack's sheet and the
 // shared table and menu sheets loaded, the game's audio as the silent double, and the log recorded.
 class RouletteFixture : public ::testing::Test {
  protected:
-  RouletteFixture();
+  explicit RouletteFixture(const engine::Size& framePixels = engine::Size(1024, 768));
   ~RouletteFixture() override;
 
   engine::Scene* scene() const { return scene_; }
