@@ -13,11 +13,17 @@
 
 namespace {
 
+void addSearchPath(const std::string& path) {
+  auto* files = engine::FileUtils::getInstance();
+  const std::vector<std::string> paths = files->getSearchPaths();
+  if (std::find(paths.begin(), paths.end(), path) == paths.end()) files->addSearchPath(path);
+}
+
+// The pack as the game installs it under the writable folder, else as the build stages it.
 bool loadSheets() {
   auto* files = engine::FileUtils::getInstance();
-  const std::string remote = files->getWritablePath() + "Remote/";
-  const std::vector<std::string> paths = files->getSearchPaths();
-  if (std::find(paths.begin(), paths.end(), remote) == paths.end()) files->addSearchPath(remote);
+  addSearchPath(files->getWritablePath() + "Remote/");
+  if (!files->isFileExist("roulette/items.plist")) addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage/");
   auto* frames = engine::SpriteFrameCache::getInstance();
   frames->addSpriteFramesWithFile("table/items.plist");
   frames->addSpriteFramesWithFile("menu/items.plist");

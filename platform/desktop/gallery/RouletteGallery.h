@@ -8,8 +8,9 @@ class Scene;
 }
 
 // The gallery screens of roulette: the board of each variant with chips, markers and a highlight,
-// and the wheels spinning to a number. The art comes with the roulette pack, read from the
-// writable folder's Remote/ as the game reads it (run with --data-dir where the pack is unpacked).
+// both wheels spinning, and the table in a betting round and spinning. The art comes with the
+// roulette pack: installed under the writable folder's Remote/ as the game reads it, or else as
+// the build stages it beside the package.
 class RouletteGallery {
  public:
   static constexpr const char* kEuropeanBoard = "roulette_board_european";
