@@ -234,6 +234,9 @@ void RummyResultLayer::showData(int seat) {
     const float x = x0 + kFigureStep * static_cast<float>(i);
     values_[i]->setString(Utils::currency(static_cast<double>((*figures)[i].second)));
     names_[i]->setString((*figures)[i].first);
+    // A figure wider than its column shrinks so that it does not run into the next one.
+    for (engine::Label* label : {values_[i].get(), names_[i].get()})
+      label->setScale(std::min(1.0f, kFigureWidth / std::max(label->getContentSize().width, 1.0f)));
     centreX(values_[i], x);
     centreX(names_[i], x);
     values_[i]->setVisible(true);

@@ -25,6 +25,7 @@ class RummyResultLayer : public engine::LayerColor {
  public:
   static constexpr size_t kMaxFigures = 4;
   static constexpr float kFigureStep = 150;
+  static constexpr float kFigureWidth = 140;  // the widest a figure is drawn, within its step
   static constexpr float kMaxTabStep = 170;
   static constexpr float kTabScale = 0.65f, kSelectedTabScale = 1.2f;
 

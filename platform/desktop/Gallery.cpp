@@ -28,6 +28,7 @@
 #include "platform/desktop/DialogGallery.h"
 #include "platform/desktop/SpotlightLayer.h"
 #include "platform/desktop/gallery/CardTableGallery.h"
+#include "platform/desktop/gallery/RummyGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
 
 using namespace engine;
@@ -417,7 +418,8 @@ struct WidgetGallery {
   bool (*populate)(const std::string& name, Scene* screen);
 };
 constexpr WidgetGallery kWidgetGalleries[] = {{&UiKitGallery::names, &UiKitGallery::populate},
-                                              {&CardTableGallery::names, &CardTableGallery::populate}};
+                                              {&CardTableGallery::names, &CardTableGallery::populate},
+                                              {&RummyGallery::names, &RummyGallery::populate}};
 
 }  // namespace
 
