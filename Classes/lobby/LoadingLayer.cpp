@@ -26,6 +26,7 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "rummy/RummyTutorialLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
 
@@ -177,8 +178,9 @@ void LoadingLayer::loadAssets() {
 engine::Node* LoadingLayer::makeRulesPanel() const {
   // Created without a close button, not modal, at opacity 100.
   switch (action_.game()) {
-    case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
     case LobbyPacket2::RUMMY:
+      return RummyTutorialLayer::create(action_.rummy_variant(), false, false, 100);
+    case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
     case LobbyPacket2::VIDEOPOKER:
       engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());

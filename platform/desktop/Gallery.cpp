@@ -30,6 +30,7 @@
 #include "platform/desktop/gallery/CardTableGallery.h"
 #include "platform/desktop/gallery/RouletteGallery.h"
 #include "platform/desktop/gallery/TeenpattiGallery.h"
+#include "platform/desktop/gallery/RummyGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
 
 using namespace engine;
@@ -421,7 +422,8 @@ struct WidgetGallery {
 constexpr WidgetGallery kWidgetGalleries[] = {{&UiKitGallery::names, &UiKitGallery::populate},
                                               {&CardTableGallery::names, &CardTableGallery::populate},
                                               {&TeenpattiGallery::names, &TeenpattiGallery::populate},
-                                              {&RouletteGallery::names, &RouletteGallery::populate}};
+                                              {&RouletteGallery::names, &RouletteGallery::populate},
+                                              {&RummyGallery::names, &RummyGallery::populate}};
 
 }  // namespace
 
