@@ -336,7 +336,7 @@ void MainMenuLayer::onEnter() {
   if (store().getIntegerForKey("last_daily_bonus", -1) != today) {
     store().setIntegerForKey("last_daily_bonus", today);
     store().flush();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: the daily bonus wheel (BonusWheelLayer) is not built yet");
+    engine::log(engine::LogLevel::Info, "MainMenuLayer: BonusWheelLayer (the daily bonus wheel) is not built yet");
   }
   if (user->getCoins() == 0) raise("qv_buy_chips");
   user->maybeShowRatingPopup();
