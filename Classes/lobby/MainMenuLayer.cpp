@@ -293,7 +293,7 @@ void MainMenuLayer::openSideMenu(bool settings) {
 
 void MainMenuLayer::listen(const char* event, std::function<void()> handler) {
   listeners_.emplace_back(getEventDispatcher()->addCustomEventListener(
-      event, [handler = std::move(handler)](engine::EventCustom*) { handler(); }));
+      event, [handler = std::move(handler)](engine::EventCustom*) { handler(); }, this));
 }
 
 void MainMenuLayer::refreshBalance() {
