@@ -356,7 +356,7 @@ void MainMenuLayer::requestPlayersOnline() {
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Get);
-  request->setUrl(GameServices::settings().apiHost + "/master/players");
+  request->setUrl(GameServices::settings().apiUrl("/master/players"));
   request->setTag("players");
   request->setMaxResponseBytes(kMaxPlayersAnswerBytes);
   engine::RefPtr<MainMenuLayer> self(this);
@@ -439,15 +439,16 @@ void MainMenuLayer::load() {
   backButton_->setVisible(!mainLobby);
   unschedule(kTryAgainKey);
 
-  const std::string& api = GameServices::settings().apiHost;
+  const GameSettings& settings = GameServices::settings();
   QVDownloader* downloader = QVDownloader::create(
-      lobby, api + "/lobby4/" + lobby + "?parent=" + kMainLobby + "&platform=" + Utils::getPlatform(), &message_);
+      lobby, settings.apiUrl("/lobby4/" + lobby + "?parent=" + kMainLobby + "&platform=" + Utils::getPlatform()),
+      &message_);
   if (!downloader) {
     lobbyFailed();
     return;
   }
   downloader->expiry = kLobbyExpiryMinutes;
-  downloader->versionAddress = api + "/lobby4/" + lobby + "/version";
+  downloader->versionAddress = settings.apiUrl("/lobby4/" + lobby + "/version");
   downloader->readyCallback = [this] { processPacket(); };
   downloader->failureCallback = [this] { lobbyFailed(); };
   addChild(downloader, 0, kDownloaderTag);
