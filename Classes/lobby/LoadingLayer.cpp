@@ -190,7 +190,7 @@ engine::Node* LoadingLayer::makeRulesPanel() const {
 }
 
 void LoadingLayer::findTable() {
-  const std::string address = GameServices::settings().apiHost + "/master/findtable?game=" +
+  const std::string address = GameServices::settings().apiUrl("/master/findtable?game=") +
                               OBCardNode::gameTypeInString(action_.game()) +
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();
