@@ -64,7 +64,7 @@ TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
                                     "wait 2\n"
                                     "expect-node lobby_slots\n" +
                                     kToVideoPoker +
-                                    "tap 890 260         # JACKS OR BETTER\n"
+                                    "tap 890 260         # DEUCES WILD\n"
                                     "wait 0.2\n"
                                     "expect-node loading\n"
                                     "wait 3\n"
