@@ -27,6 +27,7 @@
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
 #include "rummy/RummyTutorialLayer.h"
+#include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
 
 using com::quorvinlabs::LobbyPacket2;
@@ -179,7 +180,7 @@ engine::Node* LoadingLayer::makeRulesPanel() const {
   switch (action_.game()) {
     case LobbyPacket2::RUMMY:
       return RummyTutorialLayer::create(action_.rummy_variant(), false, false, 100);
-    case LobbyPacket2::TEENPATTI:
+    case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
     case LobbyPacket2::VIDEOPOKER:
       engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());
@@ -189,7 +190,7 @@ engine::Node* LoadingLayer::makeRulesPanel() const {
 }
 
 void LoadingLayer::findTable() {
-  const std::string address = GameServices::settings().apiHost + "/master/findtable?game=" +
+  const std::string address = GameServices::settings().apiUrl("/master/findtable?game=") +
                               OBCardNode::gameTypeInString(action_.game()) +
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();

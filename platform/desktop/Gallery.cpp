@@ -28,6 +28,8 @@
 #include "platform/desktop/DialogGallery.h"
 #include "platform/desktop/SpotlightLayer.h"
 #include "platform/desktop/gallery/CardTableGallery.h"
+#include "platform/desktop/gallery/RouletteGallery.h"
+#include "platform/desktop/gallery/TeenpattiGallery.h"
 #include "platform/desktop/gallery/RummyGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
 
@@ -419,6 +421,8 @@ struct WidgetGallery {
 };
 constexpr WidgetGallery kWidgetGalleries[] = {{&UiKitGallery::names, &UiKitGallery::populate},
                                               {&CardTableGallery::names, &CardTableGallery::populate},
+                                              {&TeenpattiGallery::names, &TeenpattiGallery::populate},
+                                              {&RouletteGallery::names, &RouletteGallery::populate},
                                               {&RummyGallery::names, &RummyGallery::populate}};
 
 }  // namespace
