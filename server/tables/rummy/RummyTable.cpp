@@ -182,8 +182,16 @@ void RummyTable::endPoolGameIfOver() {
   if (left <= 1) finishPoolGame();
 }
 
+bool RummyTable::startHand(double now) {
+  if (phase_ != Phase::Waiting && phase_ != Phase::Starting) return false;
+  int ready = static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return canPlay(s); }));
+  if (ready < 2) return false;
+  deal(now);
+  return true;
+}
+
 void RummyTable::maybeStart(double now) {
-  if (phase_ != Phase::Waiting) return;
+  if (phase_ != Phase::Waiting || !config_.selfStarting) return;
   int ready = static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return canPlay(s); }));
   if (ready < 2) return;
   phase_ = Phase::Starting;
@@ -586,6 +594,7 @@ void RummyTable::advance(double now) {
         phase_ = Phase::Waiting;
         for (Seat& s : seats_) s.state = InHand::Out;
         endPoolGameIfOver();
+        handOver_ = true;
         maybeStart(now);
         break;
     }

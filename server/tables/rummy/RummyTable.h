@@ -42,6 +42,9 @@ class RummyTable {
     int startSeconds = 5;     // from enough players to the deal
     int resultSeconds = 10;   // results shown before the next deal
     double botSeconds = 1.5;  // a bot's thinking time
+    // True: the table deals by itself once two players can play, startSeconds later. False: a
+    // table server with its own round clock deals with startHand() and hears handOver().
+    bool selfStarting = true;
   };
 
   enum class Phase { Waiting, Starting, Turns, Declaring, EveryoneDeclaring, Results };
@@ -61,6 +64,12 @@ class RummyTable {
   void onPacket(int seat, const com::quorvinlabs::RummyPacket& packet, double now);
   void advance(double now);
   std::optional<double> nextDeadline() const;
+  // Deals a hand now if two players or more can play; false otherwise.
+  bool startHand(double now);
+  // True once after each hand's results have been shown (the table is waiting again).
+  bool takeHandOver() { return std::exchange(handOver_, false); }
+  // The players who can be dealt into the next hand.
+  bool canPlay(int seat) const { return valid(seat) && canPlay(seats_[seat]); }
   // What a player who joins or comes back sees of the hand in progress: the deal, his cards, the turn.
   void sendStateTo(int seat, double now);
 
@@ -149,6 +158,7 @@ class RummyTable {
   int rounds_ = 0;
   bool poolRunning_ = false;
   int64_t poolLeftovers_ = 0;  // buy-ins of pool players who left
+  bool handOver_ = false;
   std::vector<RummyOutgoing> outgoing_;
   std::vector<RummyCoins> coins_;
 };
