@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ class RummyTable {
 
   enum class Phase { Waiting, Starting, Turns, Declaring, EveryoneDeclaring, Results };
 
+  // Deals from a Mersenne Twister seeded with `seed`, unless setRandom() gives another source.
   RummyTable(const Config& config, uint64_t seed);
+  void setRandom(RummyDeal::Below below) { below_ = std::move(below); }
+  // What the current hand's draws dealt: the shuffled shoe, the cut card and each seat's cards.
+  std::string dealRecord() const;
 
   const Config& config() const { return config_; }
   int poolLimit() const;
@@ -143,8 +148,10 @@ class RummyTable {
   void fillScoreFields(com::quorvinlabs::RummyPacket& packet, const Seat& seat) const;
 
   Config config_;
-  uint64_t seed_;
+  std::mt19937_64 random_;
+  RummyDeal::Below below_;
   std::array<Seat, kSeats> seats_{};
+  std::array<RummyCards, kSeats> dealt_{};
   Phase phase_ = Phase::Waiting;
   std::optional<RummyDeal> deal_;
   RummyJudge judge_{1};
