@@ -388,6 +388,8 @@ void RummyTable::show(int seat, const std::string& text, double now) {
   bool declaring = phase_ == Phase::Declaring && seat == declarer_;
   bool everyone = phase_ == Phase::EveryoneDeclaring && s.mustShow;
   if (!declaring && !everyone) return refuse(seat, "show out of turn");
+  // 13 cards in up to 13 groups take 51 characters; anything much longer is no hand.
+  if (text.size() > kMaxHandText) return refuse(seat, "show of an overlong hand");
   std::optional<RummyGroups> groups = parseRummyGroups(text);
   if (!groups || !sameCards(flatten(*groups), s.hand)) return refuse(seat, "show of cards that are not the hand");
   if (everyone) return loserShows(seat, *groups, now);

@@ -32,6 +32,7 @@ struct RummyCoins {
 class RummyTable {
  public:
   static constexpr int kSeats = 5;
+  static constexpr size_t kMaxHandText = 128;
 
   struct Config {
     com::quorvinlabs::RummyGameType type = com::quorvinlabs::RUMMY_POINTS;
