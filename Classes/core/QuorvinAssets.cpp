@@ -185,8 +185,8 @@ void QuorvinAssets::complete(int code) {
   if (!cancelled_ && completionCallback) completionCallback(code);
 }
 
+// The extractor logs "start uncompressing" once the archive is open and "end uncompressing".
 bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pack) const {
-  engine::log(engine::LogLevel::Info, "start uncompressing");
   engine::ZipExtractOptions options;
   options.requiredFirstComponent = pack;
   const engine::ZipExtractResult result = engine::ZipExtractor::extract(archivePath, remoteDirectory_, options);
@@ -194,6 +194,5 @@ bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pa
     logUnpackFailure(result, archivePath);
     return false;
   }
-  engine::log(engine::LogLevel::Info, "end uncompressing");
   return true;
 }

@@ -205,17 +205,15 @@ ZipExtractResult ZipExtractor::extract(const std::string& archivePath, const std
   } else if (global.entryCount > options.maxEntries) {
     result = failure(ZipExtractError::TooManyEntries, archivePath);
   } else {
+    log(LogLevel::Info, "start uncompressing");
     result = checkArchive(*archive, options);
   }
   if (result.ok() && !ensureDirectory(destinationDirectory)) {
     result = failure(ZipExtractError::CreateDirectory, destinationDirectory, errno);
   }
+  if (result.ok()) writeEntries(*archive, destinationDirectory, result);
   if (result.ok()) {
-    log(LogLevel::Debug, "start uncompressing %s", archivePath.c_str());
-    writeEntries(*archive, destinationDirectory, result);
-  }
-  if (result.ok()) {
-    log(LogLevel::Debug, "end uncompressing %s", archivePath.c_str());
+    log(LogLevel::Info, "end uncompressing");
   } else {
     log(LogLevel::Warning, "%s", result.describe().c_str());
   }

@@ -127,6 +127,18 @@ TEST_F(QuorvinAssetsTest, UnsafeOrBrokenArchivesFailAndInstallNothing) {
   EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
 }
 
+TEST_F(QuorvinAssetsTest, StartUncompressingIsLoggedOnlyOnceTheArchiveIsOpen) {
+  assets_.download("teenpatti");
+  const engine::DownloadTask task = downloader().running()[0];
+  writeFile(task.storagePath, "not a zip archive");
+  downloader().succeed(task.identifier);
+  EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
+  EXPECT_FALSE(logged("start uncompressing"));
+  assets_.download("teenpatti");
+  succeedWith({{"teenpatti/a.png", "a"}});
+  EXPECT_TRUE(logged("start uncompressing"));
+}
+
 TEST_F(QuorvinAssetsTest, PackNamesOutsideTheirPatternFailWithoutDeletingAnything) {
   writeFile(writable_.path() / "precious.txt", "keep");
   writeFile(remote() / "rummy" / "keep.png", "keep");
