@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/GameServices.h"
 #include "engine/base/Log.h"
@@ -192,6 +193,9 @@ bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pa
   const engine::ZipExtractResult result = engine::ZipExtractor::extract(archivePath, remoteDirectory_, options);
   if (!result.ok()) {
     logUnpackFailure(result, archivePath);
+    // Entries written before the failure are no pack: the folder goes, as before the download.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(remoteDirectory_) / pack, error);
     return false;
   }
   return true;

@@ -127,6 +127,22 @@ TEST_F(QuorvinAssetsTest, UnsafeOrBrokenArchivesFailAndInstallNothing) {
   EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
 }
 
+// A pack refused while its entries are written leaves no partial folder.
+TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolder) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
+      {{"teenpatti/a", "a file"}, {"teenpatti/a/b", "below the file"}},  // written, then a clash
+  };
+  for (const auto& entries : archives) {
+    SCOPED_TRACE(entries.front().first);
+    codes_.clear();
+    assets_.download("teenpatti");
+    succeedWith(entries);
+    EXPECT_EQ(codes_, std::vector<int>{500});
+    EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
+    EXPECT_FALSE(assets_.isDownloaded("teenpatti"));
+  }
+}
+
 TEST_F(QuorvinAssetsTest, StartUncompressingIsLoggedOnlyOnceTheArchiveIsOpen) {
   assets_.download("teenpatti");
   const engine::DownloadTask task = downloader().running()[0];
