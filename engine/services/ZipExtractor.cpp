@@ -54,10 +54,27 @@ class OutputFile {
   int fd_;
 };
 
-ZipExtractResult failure(ZipExtractError error, std::string subject, int code = 0) {
+// Names from an archive go into log lines: control characters are written as \xNN, so that a
+// name cannot forge a line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+ZipExtractResult failure(ZipExtractError error, std::string_view subject, int code = 0) {
   ZipExtractResult result;
   result.error = error;
-  result.subject = std::move(subject);
+  result.subject = printable(subject);
   result.code = code;
   return result;
 }

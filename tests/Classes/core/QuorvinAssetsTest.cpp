@@ -127,10 +127,12 @@ TEST_F(QuorvinAssetsTest, UnsafeOrBrokenArchivesFailAndInstallNothing) {
   EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
 }
 
-// A pack refused while its entries are written leaves no partial folder.
-TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolder) {
+// A pack refused while its entries are written leaves no partial folder; names from the archive
+// are logged with their control characters escaped.
+TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolderAndLogNamesSafely) {
   const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
       {{"teenpatti/a", "a file"}, {"teenpatti/a/b", "below the file"}},  // written, then a clash
+      {{"rummy/a\nforged line", "x"}},
   };
   for (const auto& entries : archives) {
     SCOPED_TRACE(entries.front().first);
@@ -141,6 +143,10 @@ TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolder) {
     EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
     EXPECT_FALSE(assets_.isDownloaded("teenpatti"));
   }
+  const std::vector<std::string> lines = logLines();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find('\n') != std::string::npos; }));
+  EXPECT_TRUE(anyLogLineContains("rummy/a\\x0aforged line"));
 }
 
 TEST_F(QuorvinAssetsTest, StartUncompressingIsLoggedOnlyOnceTheArchiveIsOpen) {
