@@ -219,6 +219,8 @@ ZipExtractResult ZipExtractor::extract(const std::string& archivePath, const std
     result = failure(ZipExtractError::OpenArchive, archivePath);
   } else if (!archive->readGlobalInfo(global)) {
     result = failure(ZipExtractError::GlobalInfo, archivePath);
+  } else if (global.entryCount == 0) {
+    result = failure(ZipExtractError::NoEntries, archivePath);
   } else if (global.entryCount > options.maxEntries) {
     result = failure(ZipExtractError::TooManyEntries, archivePath);
   } else {
@@ -256,6 +258,9 @@ std::string ZipExtractResult::describe() const {
       break;
     case ZipExtractError::NextEntry:
       std::snprintf(text, sizeof text, "can not read next file");
+      break;
+    case ZipExtractError::NoEntries:
+      std::snprintf(text, sizeof text, "no entries in %s", s);
       break;
     case ZipExtractError::TooManyEntries:
       std::snprintf(text, sizeof text, "too many entries in %s", s);

@@ -127,8 +127,8 @@ TEST_F(QuorvinAssetsTest, UnsafeOrBrokenArchivesFailAndInstallNothing) {
   EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
 }
 
-// A pack refused while its entries are written leaves no partial folder; names from the archive
-// are logged with their control characters escaped.
+// A pack refused while its entries are written leaves no partial folder; an archive with no
+// entries is no pack; names from the archive are logged with their control characters escaped.
 TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolderAndLogNamesSafely) {
   const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
       {{"teenpatti/a", "a file"}, {"teenpatti/a/b", "below the file"}},  // written, then a clash
@@ -143,6 +143,20 @@ TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolderAndLogNamesSafely) {
     EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
     EXPECT_FALSE(assets_.isDownloaded("teenpatti"));
   }
+  // An end record that counts no entries, before a central directory that has one.
+  assets_.download("teenpatti");
+  const engine::DownloadTask task = downloader().running()[0];
+  ASSERT_TRUE(writePackZip(task.storagePath, {{"teenpatti/a.png", "a"}}));
+  {
+    std::fstream zip(task.storagePath, std::ios::in | std::ios::out | std::ios::binary);
+    zip.seekp(-22 + 8, std::ios::end);
+    zip.write("\0\0\0\0", 4);
+  }
+  downloader().succeed(task.identifier);
+  EXPECT_EQ(codes_.back(), 500);
+  EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
+  EXPECT_TRUE(anyLogLineContains("no entries in " + task.storagePath));
+
   const std::vector<std::string> lines = logLines();
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.find('\n') != std::string::npos; }));
