@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -133,6 +134,8 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
     return;
   }
   uint64_t copied = 0;
+  // Checked here as well as by minizip, which skips the check when it does not know the size.
+  uLong crc = crc32(0, nullptr, 0);
   for (;;) {
     const int read = archive.readEntry(buffer.data(), static_cast<unsigned>(buffer.size()));
     if (read < 0) {
@@ -145,6 +148,7 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
       result = failure(ZipExtractError::CorruptEntry, info.name);
       return;
     }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(read));
     if (const int error = out.write(buffer.data(), static_cast<size_t>(read))) {
       result = failure(ZipExtractError::WriteDestination, target.string(), error);
       return;
@@ -154,7 +158,7 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
     result = failure(ZipExtractError::WriteDestination, target.string(), error);
     return;
   }
-  if (!archive.closeEntry() || copied != info.uncompressedSize) {
+  if (!archive.closeEntry() || copied != info.uncompressedSize || crc != info.crc) {
     result = failure(ZipExtractError::CorruptEntry, info.name);
     return;
   }
