@@ -5,6 +5,7 @@
 #include "server/api/ContentCatalog.h"
 #include "server/stores/DeviceRegistry.h"
 #include "server/api/FormFields.h"
+#include "server/api/RateLimiter.h"
 #include "server/stores/LeaderboardStore.h"
 #include "server/api/Reply.h"
 #include "server/core/ServerConfig.h"
@@ -27,6 +28,8 @@ struct RequestInfo {
   // Where this connection reached us, for the table addresses handed out.
   std::string localHost;
   uint16_t localPort = 0;
+  // The client's address, for the limits kept per address.
+  std::string peerAddress;
 };
 
 // Routes a request to its endpoint and turns the outcome into a reply. A request that cannot be
@@ -39,6 +42,7 @@ class RequestHandler {
 
   AccountStore& accounts() { return accounts_; }
   DeviceRegistry& devices() { return devices_; }
+  AnalyticsStore& analytics() { return analytics_; }
 
  private:
   Reply guestLogin(const FormFields& form);
@@ -53,7 +57,7 @@ class RequestHandler {
   Reply findTable(const FormFields& query, const RequestInfo& request);
   Reply playersOnline();
   Reply chat(bool version);
-  Reply analytics(const FormFields& query, std::string_view body);
+  Reply analytics(const FormFields& query, std::string_view body, const std::string& peerAddress);
   Reply pushSubscribe(const FormFields& query);
   Reply assetPack(std::string_view path);
 
@@ -67,6 +71,10 @@ class RequestHandler {
   LeaderboardStore leaderboard_;
   DeviceRegistry devices_;
   AnalyticsStore analytics_;
+  // Analytics batches name an account they cannot prove: they are kept apart from account data,
+  // and limited per address and per account named.
+  RateLimiter batchesPerAddress_;
+  RateLimiter batchesPerAccount_;
 };
 
 }  // namespace quorvin::server
