@@ -55,11 +55,7 @@ std::unique_ptr<Server> Server::create(ServerConfig config) {
 }
 
 Server::Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler)
-    : config_(std::move(config)),
-      db_(std::move(db)),
-      handler_(std::move(handler)),
-      acceptor_(io_),
-      acceptRetry_(io_) {}
+    : config_(std::move(config)), db_(std::move(db)), handler_(std::move(handler)), acceptor_(io_), acceptRetry_(io_) {}
 
 Server::~Server() {
   stop();
@@ -73,9 +69,10 @@ bool Server::start() {
     return false;
   }
   if (!address.is_loopback() && config_.socialKey == kSandboxSocialKey) {
-    serverLog("refusing to listen on %s with the built-in social key: anyone can sign a token with it and take "
-              "over any social account; set a key of your own with --social-key or QUORVIN_SOCIAL_KEY",
-              config_.address.c_str());
+    serverLog(
+        "refusing to listen on %s with the built-in social key: anyone can sign a token with it and take "
+        "over any social account; set a key of your own with --social-key or QUORVIN_SOCIAL_KEY",
+        config_.address.c_str());
     return false;
   }
   asio::ip::tcp::endpoint endpoint(address, config_.port);

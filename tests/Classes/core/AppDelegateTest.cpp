@@ -76,9 +76,9 @@ TEST_F(AppDelegateTest, LaunchWithoutAViewCreatesTheCasinoViewOnTheSurfaceItAsks
   ASSERT_TRUE(view);
   EXPECT_EQ(view->getViewName(), "Casino");
   const engine::SurfaceAttributes& bits = engine::View::getSurfaceAttributes();
-  EXPECT_EQ((std::vector<int>{bits.redBits, bits.greenBits, bits.blueBits, bits.alphaBits, bits.depthBits,
-                              bits.stencilBits}),
-            (std::vector<int>{8, 8, 8, 8, 24, 8}));
+  EXPECT_EQ(
+      (std::vector<int>{bits.redBits, bits.greenBits, bits.blueBits, bits.alphaBits, bits.depthBits, bits.stencilBits}),
+      (std::vector<int>{8, 8, 8, 8, 24, 8}));
   EXPECT_EQ(welcomes_, 1);
   director()->setView(headless.get());
 }
