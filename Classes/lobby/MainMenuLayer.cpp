@@ -187,12 +187,14 @@ bool MainMenuLayer::buildWidgets() {
 
   addChild(messageLabel_);
   Position::window(messageLabel_, 50, 50, 0.5f, 0.5f);
-  addChild(playersCount_);
+  // Above the buttons' menu: a short count puts the centred caption's end over the leaderboard
+  // button, and the caption stays readable there.
+  addChild(playersCount_, 11);
   Position::relative(playersCount_, leaderboardButton_, 0, 50, 1, 0.5f);
   Position::shift(playersCount_, -60, 7);
   playersCount_->setVisible(false);
   playersCaption_->setScale(0.7f);
-  addChild(playersCaption_);
+  addChild(playersCaption_, 11);
   Position::relative(playersCaption_, playersCount_, 50, 0, 0.5f, 1);
   playersCaption_->setVisible(false);
   return true;
