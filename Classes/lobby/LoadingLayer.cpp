@@ -47,9 +47,9 @@ std::string tableAddressFrom(const std::string& body) {
   rapidjson::Document answer;
   answer.Parse(body.data(), body.size());
   if (answer.HasParseError() || !answer.IsObject()) return "";
-  const auto url = answer.FindMember("url");
-  if (url == answer.MemberEnd() || !url->value.IsString()) return "";
-  return std::string(url->value.GetString(), url->value.GetStringLength());
+  if (!answer.HasMember("url") || !answer["url"].IsString()) return "";
+  const rapidjson::Value& url = answer["url"];
+  return std::string(url.GetString(), url.GetStringLength());
 }
 
 }  // namespace
