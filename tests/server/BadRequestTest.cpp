@@ -1,6 +1,6 @@
 #include "ServerTestSupport.h"
 
-#include "server/HttpSession.h"
+#include "server/core/HttpSession.h"
 
 namespace quorvin::server::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "ServerTestSupport.h"
 
-#include "server/SocialTokenVerifier.h"
+#include "server/stores/SocialTokenVerifier.h"
 
 namespace quorvin::server::test {
 namespace {

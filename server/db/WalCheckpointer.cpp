@@ -1,6 +1,6 @@
-#include "server/WalCheckpointer.h"
+#include "server/db/WalCheckpointer.h"
 
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <cstdarg>
 #include <cstdio>

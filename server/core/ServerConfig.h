@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/AccountStore.h"
+#include "server/stores/AccountStore.h"
 
 #include <cstdint>
 #include <functional>

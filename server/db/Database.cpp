@@ -1,6 +1,6 @@
-#include "server/Database.h"
+#include "server/db/Database.h"
 
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <sqlite3.h>
 

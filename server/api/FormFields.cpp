@@ -1,4 +1,4 @@
-#include "server/FormFields.h"
+#include "server/api/FormFields.h"
 
 #include <charconv>
 #include <cmath>

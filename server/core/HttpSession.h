@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/RequestHandler.h"
+#include "server/api/RequestHandler.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>

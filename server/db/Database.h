@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/Statement.h"
-#include "server/WalCheckpointer.h"
+#include "server/db/Statement.h"
+#include "server/db/WalCheckpointer.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/ServerConfig.h"
+#include "server/core/ServerConfig.h"
 
 #include <optional>
 #include <string>

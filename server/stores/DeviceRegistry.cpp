@@ -1,6 +1,6 @@
-#include "server/DeviceRegistry.h"
+#include "server/stores/DeviceRegistry.h"
 
-#include "server/Crypto.h"
+#include "server/base/Crypto.h"
 
 namespace quorvin::server {
 

@@ -1,6 +1,6 @@
-#include "server/SocialTokenVerifier.h"
+#include "server/stores/SocialTokenVerifier.h"
 
-#include "server/Crypto.h"
+#include "server/base/Crypto.h"
 
 #include <charconv>
 

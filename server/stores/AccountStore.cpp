@@ -1,7 +1,7 @@
-#include "server/AccountStore.h"
+#include "server/stores/AccountStore.h"
 
-#include "server/Crypto.h"
-#include "server/ServerLog.h"
+#include "server/base/Crypto.h"
+#include "server/base/ServerLog.h"
 
 #include <openssl/rand.h>
 

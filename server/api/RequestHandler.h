@@ -1,14 +1,14 @@
 #pragma once
 
-#include "server/AccountStore.h"
-#include "server/AnalyticsStore.h"
-#include "server/ContentCatalog.h"
-#include "server/DeviceRegistry.h"
-#include "server/FormFields.h"
-#include "server/LeaderboardStore.h"
-#include "server/Reply.h"
-#include "server/ServerConfig.h"
-#include "server/SocialTokenVerifier.h"
+#include "server/stores/AccountStore.h"
+#include "server/stores/AnalyticsStore.h"
+#include "server/api/ContentCatalog.h"
+#include "server/stores/DeviceRegistry.h"
+#include "server/api/FormFields.h"
+#include "server/stores/LeaderboardStore.h"
+#include "server/api/Reply.h"
+#include "server/core/ServerConfig.h"
+#include "server/stores/SocialTokenVerifier.h"
 
 #include <boost/beast/http/verb.hpp>
 

@@ -1,4 +1,4 @@
-#include "server/AnalyticsStore.h"
+#include "server/stores/AnalyticsStore.h"
 
 #include "com/quorvinlabs/log.pb.h"
 

@@ -1,6 +1,6 @@
-#include "server/HttpSession.h"
+#include "server/core/HttpSession.h"
 
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/error.hpp>

@@ -1,8 +1,8 @@
-#include "server/RequestHandler.h"
+#include "server/api/RequestHandler.h"
 
 #include "com/quorvinlabs/leaderboard.pb.h"
 #include "com/quorvinlabs/log.pb.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

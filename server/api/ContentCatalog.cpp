@@ -1,9 +1,9 @@
-#include "server/ContentCatalog.h"
+#include "server/api/ContentCatalog.h"
 
 #include "com/quorvinlabs/chat.pb.h"
 #include "com/quorvinlabs/lobby2.pb.h"
-#include "server/Crypto.h"
-#include "server/ServerLog.h"
+#include "server/base/Crypto.h"
+#include "server/base/ServerLog.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,8 @@
-#include "server/Server.h"
+#include "server/core/Server.h"
 
-#include "server/HttpSession.h"
-#include "server/Schema.h"
-#include "server/ServerLog.h"
+#include "server/core/HttpSession.h"
+#include "server/db/Schema.h"
+#include "server/base/ServerLog.h"
 
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/strand.hpp>

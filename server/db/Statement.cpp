@@ -1,6 +1,6 @@
-#include "server/Statement.h"
+#include "server/db/Statement.h"
 
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "server/CommandLine.h"
+#include "server/core/CommandLine.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/Database.h"
-#include "server/RequestHandler.h"
-#include "server/ServerConfig.h"
+#include "server/db/Database.h"
+#include "server/api/RequestHandler.h"
+#include "server/core/ServerConfig.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -1,4 +1,4 @@
-#include "server/LeaderboardStore.h"
+#include "server/stores/LeaderboardStore.h"
 
 #include "com/quorvinlabs/leaderboard.pb.h"
 

@@ -1,4 +1,4 @@
-#include "server/Crypto.h"
+#include "server/base/Crypto.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
