@@ -23,6 +23,7 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/WelcomeLayer.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void raise(const char* event) {
 }
 
 }  // namespace
+
+AppDelegate::AppDelegate() : makeWelcomeScene(&WelcomeLayer::createScene) {}
 
 AppDelegate* AppDelegate::getInstance() {
   return dynamic_cast<AppDelegate*>(engine::Application::getInstance());

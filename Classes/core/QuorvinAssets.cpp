@@ -182,7 +182,10 @@ void QuorvinAssets::onError(const engine::DownloadTask& task, const std::string&
 void QuorvinAssets::complete(int code) {
   // The flag is cleared first, so that the callback may start the next download.
   downloading_ = false;
-  if (!cancelled_ && completionCallback) completionCallback(code);
+  if (cancelled_ || !completionCallback) return;
+  // A copy runs, so that the callback may replace or clear itself.
+  const CompletionCallback callback = completionCallback;
+  callback(code);
 }
 
 bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pack) const {
