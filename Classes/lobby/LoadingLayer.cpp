@@ -27,6 +27,8 @@
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
 #include "ui/QVEffects.h"
+#include "videopoker/VideoPokerLayer.h"
+#include "videopoker/VideoPokerTutorial.h"
 
 using com::quorvinlabs::LobbyPacket2;
 
@@ -176,9 +178,9 @@ void LoadingLayer::loadAssets() {
 engine::Node* LoadingLayer::makeRulesPanel() const {
   // Created without a close button, not modal, at opacity 100.
   switch (action_.game()) {
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerTutorial::create(action_.video_poker_variant(), false, false, 100);
     case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
-    case LobbyPacket2::VIDEOPOKER:
       engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());
       return nullptr;
@@ -234,7 +236,7 @@ void LoadingLayer::serverReturned(const std::string& address) {
 engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
-    case LobbyPacket2::VIDEOPOKER:
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
     case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
     case LobbyPacket2::ROULETTE:

@@ -67,6 +67,7 @@ bool CardNode::init(Card* card) {
     return false;
   }
   if (inkedBlack(card->getSuit())) rank_->setColor(engine::Color3B::BLACK);
+  held_->setName("card_held");
 
   const engine::Size size = back_->getContentSize();
   setContentSize(size);

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "com/quorvinlabs/messages.pb.h"
-#include "core/AppDelegate.h"
 #include "core/GameServices.h"
 #include "core/Position.h"
 #include "core/User.h"
@@ -28,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
+#include "lobby/MainMenuLayer.h"
 #include "ui/PopupLayer.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerHand.h"
@@ -103,6 +103,7 @@ const char* VideoPokerLayer::gameTypeToString(VideoPokerGameType variant) {
 
 bool VideoPokerLayer::init(VideoPokerGameType variant) {
   if (!Layer::init()) return false;
+  setName("videopoker");
   variant_ = variant;
   rules_ = VideoPokerVariant::load(variant);
   if (!rules_) {
@@ -177,6 +178,11 @@ bool VideoPokerLayer::buildBottomBar() {
   betDown_->setCallback([this](engine::Ref*) { leftClicked(); });
   betUp_->setCallback([this](engine::Ref*) { rightClicked(); });
   menu_->setCallback([this](engine::Ref*) { menuClicked(); });
+  deal_->setName("videopoker_deal");
+  draw_->setName("videopoker_draw");
+  betDown_->setName("videopoker_bet_down");
+  betUp_->setName("videopoker_bet_up");
+  menu_->setName("videopoker_menu");
   engine::Menu* buttons = engine::Menu::create({deal_, draw_, betDown_, betUp_, menu_});
   buttons->setPosition(0, 0);
   addChild(buttons, 10);
@@ -219,6 +225,7 @@ void VideoPokerLayer::placeCard(int index, Card* card) {
   if (slot) slot->removeFromParent();
   slot = CardNode::create(card);
   if (!slot) return;
+  slot->setName("videopoker_card_" + std::to_string(index));
   panel_->addChild(slot.get());
   const Vec2 at = cardPosition(index);
   Position::position(slot.get(), at.x, at.y, 0, 0);
@@ -309,6 +316,7 @@ bool VideoPokerLayer::buildTitleAndBlocks() {
   title_->setOpacity(kTitleOpacity);
   title_->addChild(name);
   Position::parent(name, 50, 50, 0.5f, 0.5f);
+  title_->setName("videopoker_title");
   addChild(title_, 2);
   const CardNode* middle = cards_[kCards / 2].get();
   const Rect card = middle->getBoundingBox();
@@ -469,10 +477,17 @@ void VideoPokerLayer::checkResults() {
   engine::RefPtr<VideoPokerHand> hand(VideoPokerHand::create());
   for (const auto& card : cards_) hand->addCard(card->getCard());
   const int row = hand->resultIndex(rules_->getResults());
-  if (row < 0) return;
+  if (row < 0) {
+    engine::log(engine::LogLevel::Info, "VideoPokerLayer: %s pays nothing", Card::writeList(hand->getCards()).c_str());
+    return;
+  }
 
   const int64_t win = rules_->win(stakedBet_, row);
   lastWin_ = win;
+  engine::log(
+      engine::LogLevel::Info, "VideoPokerLayer: %s is %s and pays %lld", Card::writeList(hand->getCards()).c_str(),
+      VideoPokerHand::stringFromType(static_cast<VideoPokerHandType>(rules_->getResults()[static_cast<size_t>(row)])),
+      static_cast<long long>(win));
   User::getInstance()->addCoins(win);
   // 5 x bet may not fit: then no win can exceed it.
   if (stakedBet_ <= kLargestBet / kBigWinFactor && win > kBigWinFactor * stakedBet_) {
@@ -576,10 +591,5 @@ void VideoPokerLayer::showHelp() {
 }
 
 void VideoPokerLayer::backToLobby() {
-  AppDelegate* app = AppDelegate::getInstance();
-  if (!app || !app->makeWelcomeScene) {
-    engine::log(engine::LogLevel::Warning, "VideoPokerLayer: no lobby to go back to");
-    return;
-  }
-  if (engine::Scene* lobby = app->makeWelcomeScene()) engine::Director::getInstance()->replaceScene(lobby);
+  MainMenuLayer::launchLobby();
 }

@@ -1,5 +1,6 @@
 #include "videopoker/VideoPokerTutorial.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "com/quorvinlabs/messages.pb.h"
@@ -23,6 +24,7 @@ constexpr float kColumnGap = 10;
 constexpr float kRowDrop = 130;
 constexpr uint8_t kBandOpacity = 190;
 constexpr float kFirstCaptionDrop = 5, kCaptionDrop = 3.3f;
+constexpr float kCaptionRoom = 0.94f;  // of the band's width
 constexpr float kLogoAcross = 70, kLogoUp = 50;
 
 }  // namespace
@@ -88,8 +90,11 @@ bool VideoPokerTutorial::addExample(size_t index, const Example& example) {
   addChild(band);
   Position::position(band, box.getMidX(), box.getMinY(), 0.5f, 0);
 
+  // The longer captions are wider than a small hand: they shrink to stay inside their band.
   const bool first = index == 0;
-  if (!first) caption->setScale(kSmallHandScale);
+  const float scale = first ? 1 : kSmallHandScale;
+  const float room = box.size.width * kCaptionRoom;
+  caption->setScale(std::min(scale, room / std::max(caption->getContentSize().width, 1.0f)));
   addChild(caption);
   Position::relative(caption, band, 50, 50, 0.5f, 0.5f);
   Position::shift(caption, 0, first ? -kFirstCaptionDrop : -kCaptionDrop);

@@ -7,16 +7,18 @@
 #include <string>
 
 #include "com/quorvinlabs/messages.pb.h"
-#include "core/AppDelegate.h"
 #include "core/GameServices.h"
 #include "core/User.h"
+#include "core/resource_manager.h"
 #include "engine/base/Create.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/MemoryUserDefault.h"
+#include "engine/services/PluginManager.h"
 #include "engine/services/RecordingDevice.h"
 #include "engine/services/RecordingDialogs.h"
+#include "engine/services/RecordingDownloader.h"
 #include "engine/services/RecordingHttpClient.h"
 #include "engine/services/SilentAudioEngine.h"
 #include "tests/support/HeadlessDirector.h"
@@ -53,9 +55,8 @@ class StackedLayer : public VideoPokerLayer {
   CardList dealt_;
 };
 
-// A headless Director on the generated package with the game's services as doubles, the wallet
-// and the app-wide events of the screen recorded, and an application whose lobby is an empty
-// scene that counts its visits.
+// A headless Director on the generated package with the game's services as doubles and the
+// requests for chips counted.
 class ScreenFixture : public ::testing::Test {
  protected:
   ScreenFixture() {
@@ -65,18 +66,17 @@ class ScreenFixture : public ::testing::Test {
     services.dialogs = &dialogs_;
     services.device = &device_;
     services.audio = &audio_;
+    services.plugins = &plugins_;
+    services.makeDownloader = [] { return std::make_unique<engine::RecordingDownloader>(); };
     GameServices::install(std::move(services));
     // The video poker pack as the asset generator stages it, as if installed.
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
+    resource_manager::setupInitial();
     auto* frames = engine::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"menu/items.plist", "table/items.plist", "videopoker/items.plist"}) {
+    for (const char* sheet : {"table/items.plist", "videopoker/items.plist"}) {
       EXPECT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
     }
-    app_.makeWelcomeScene = [this] {
-      ++lobbyVisits_;
-      return engine::Scene::create();
-    };
     director_.director()->getEventDispatcher()->addCustomEventListener("qv_buy_chips",
                                                                        [this](engine::EventCustom*) { ++buyChips_; });
     scene_ = director_.runEmptyScene();
@@ -107,6 +107,17 @@ class ScreenFixture : public ::testing::Test {
     return static_cast<int>(std::count(calls.begin(), calls.end(), "playEffect " + file));
   }
 
+  // The first node of that type in the running scene's tree.
+  template <typename T>
+  static T* find(engine::Node* node = engine::Director::getInstance()->getRunningScene()) {
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (engine::Node* child : node->getChildren()) {
+      if (T* found = find<T>(child)) return found;
+    }
+    return nullptr;
+  }
+
   static engine::Vec2 centreOf(const engine::Node* node) {
     const engine::Rect box = node->getBoundingBox();
     return node->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
@@ -117,10 +128,9 @@ class ScreenFixture : public ::testing::Test {
   engine::RecordingDialogs dialogs_;
   engine::RecordingDevice device_;
   engine::SilentAudioEngine audio_;
-  AppDelegate app_;
+  engine::PluginManager plugins_;
   engine::testing::HeadlessDirector director_;
   engine::Scene* scene_ = nullptr;
-  int lobbyVisits_ = 0;
   int buyChips_ = 0;
 };
 

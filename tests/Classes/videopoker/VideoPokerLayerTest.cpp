@@ -10,6 +10,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
+#include "lobby/MainMenuLayer.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerHand.h"
 #include "videopoker/VideoPokerTutorial.h"
@@ -426,19 +427,17 @@ TEST_F(VideoPokerLayerTest, AVariantTheFileDoesNotDescribeGoesBackToTheLobby) {
   EXPECT_FALSE(layer->isPlayable());
   EXPECT_EQ(layer->getChildrenCount(), 0u);
   director_.step();
-  EXPECT_EQ(lobbyVisits_, 1);
   EXPECT_NE(director_.director()->getRunningScene(), scene_);
+  EXPECT_NE(find<MainMenuLayer>(), nullptr);
 }
 
 TEST_F(VideoPokerLayerTest, MenuReturnsToTheLobbyAndHelpOpensTheModalTutorial) {
   StackedLayer* layer = open(kDeuces);
   ASSERT_NE(layer, nullptr);
   layer->showHelp();
-  VideoPokerTutorial* help = nullptr;
-  for (engine::Node* child : scene_->getChildren()) {
-    if (auto* tutorial = dynamic_cast<VideoPokerTutorial*>(child)) help = tutorial;
-  }
+  VideoPokerTutorial* help = find<VideoPokerTutorial>();
   ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->getParent(), scene_);
   EXPECT_TRUE(help->isModal());
   EXPECT_NE(help->getCloseButton(), nullptr);
   EXPECT_EQ(help->getOpacity(), 200);
@@ -447,8 +446,10 @@ TEST_F(VideoPokerLayerTest, MenuReturnsToTheLobbyAndHelpOpensTheModalTutorial) {
   EXPECT_EQ(help->getParent(), nullptr);
 
   director_.tap(centreOf(layer->getMenuButton()));
+  EXPECT_GE(playedCount("sound/click_soft.mp3"), 2);  // the close button and the menu
   director_.step();
-  EXPECT_EQ(lobbyVisits_, 1);
+  EXPECT_EQ(find<VideoPokerLayer>(), nullptr);
+  EXPECT_NE(find<MainMenuLayer>(), nullptr);
 }
 
 }  // namespace

@@ -89,8 +89,11 @@ TEST_F(VideoPokerTutorialTest, NineHandsHangInTwoColumnsUnderTheRoyalFlush) {
     EXPECT_EQ(tutorial->getBands()[k]->getColor(), engine::Color3B::BLACK);
     EXPECT_EQ(tutorial->getBands()[k]->getOpacity(), 190);
     const engine::Label* caption = tutorial->getCaptions()[k];
-    EXPECT_FLOAT_EQ(caption->getScale(), k == 0 ? 1 : 0.66f);
+    // The hand's scale, or less for a caption that would not fit its band.
+    EXPECT_LE(caption->getScale(), k == 0 ? 1 : 0.66f);
     const Rect text = caption->getBoundingBox();
+    EXPECT_TRUE(caption->getScale() == (k == 0 ? 1 : 0.66f) || text.size.width > 0.93f * band.size.width);
+    EXPECT_LE(text.size.width, band.size.width);
     EXPECT_NEAR(text.getMidX(), band.getMidX(), 1e-3);
     EXPECT_NEAR(text.getMidY(), band.getMidY() - (k == 0 ? 5 : 3.3f), 1e-3);
     // Everything stays on screen.
