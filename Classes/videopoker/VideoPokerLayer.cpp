@@ -89,6 +89,41 @@ std::string amountText(int64_t amount) {
   return Utils::currency(static_cast<double>(amount));
 }
 
+// The pictures and type of one kind of paytable row.
+struct RowLook {
+  const char* box;
+  const char* highlight;
+  Rect insets;
+  float fontSize;
+  float textInset;  // of both labels from the box's ends
+};
+const RowLook kResultRow{"vp_result_box.png", "vp_result_win_box.png", kResultBoxInsets, kRowFontSize, kRowTextInset};
+const RowLook kRoyalRow{"vp_royal_box.png", "vp_royal_win_box.png", Rect::ZERO, kTopRowFontSize, kTopRowTextInset};
+const RowLook kLongTableTopRow{"vp_result_box.png", "vp_result_win_box.png", kResultBoxInsets, kRowFontSize,
+                               kTopRowTextInset};
+
+// A row's box with its hidden highlight, the hand's name on the left and its payout on the right;
+// an empty row when a picture is missing.
+VideoPokerLayer::PaytableRow makeRow(const RowLook& look, const Size& size, int result) {
+  VideoPokerLayer::PaytableRow row;
+  row.box = engine::Scale9Sprite::createWithSpriteFrameName(look.box, look.insets);
+  row.highlight = engine::Scale9Sprite::createWithSpriteFrameName(look.highlight, look.insets);
+  row.name = makeLabel(VideoPokerHand::stringFromType(static_cast<VideoPokerHandType>(result)), look.fontSize);
+  row.payout = makeLabel("0", look.fontSize);
+  row.inset = look.textInset;
+  if (!row.box || !row.highlight || !row.name || !row.payout) return {};
+  row.box->setContentSize(size);
+  row.highlight->setContentSize(size);
+  row.box->addChild(row.highlight);
+  Position::parent(row.highlight, 50, 50, 0.5f, 0.5f);
+  row.highlight->setVisible(false);
+  row.box->addChild(row.name);
+  Position::position(row.name, row.inset, size.height / 2, 0, 0.5f);
+  row.box->addChild(row.payout);
+  Position::position(row.payout, size.width - row.inset, size.height / 2, 1, 0.5f);
+  return row;
+}
+
 }  // namespace
 
 VideoPokerLayer* VideoPokerLayer::create(VideoPokerGameType variant) {
@@ -141,7 +176,6 @@ bool VideoPokerLayer::buildBottomBar() {
   bar->setScaleX(visible.width / bar->getContentSize().width);
   Position::position(bar, origin.x + visible.width / 2, origin.y, 0.5f, 0);
   const Rect barBox = bar->getBoundingBox();
-  barHeight_ = barBox.size.height;
 
   struct ValueBox {
     const char* caption;
@@ -156,7 +190,7 @@ bool VideoPokerLayer::buildBottomBar() {
     engine::Label* caption = makeLabel(spec.caption, kCaptionSize);
     engine::Label* value = makeLabel("0", kValueSize);
     if (!box || !caption || !value) return false;
-    box->setContentSize(Size(spec.width, barHeight_ / 2));
+    box->setContentSize(Size(spec.width, barBox.size.height / 2));
     addChild(box);
     Position::position(box, barBox.getMinX() + spec.x, barBox.getMidY(), 0, 0.5f);
     addChild(caption);
@@ -207,10 +241,9 @@ bool VideoPokerLayer::buildCardPanel() {
   Position::position(panel_, origin.x + visible.width / 2, origin.y + kPanelLift, 0.5f, 0);
 
   for (int i = 0; i < kCards; ++i) {
-    Card* card = drawCard();
-    if (!card) return false;
-    placeCard(i, card);
-    if (!cards_[static_cast<size_t>(i)]) return false;
+    CardNode* node = newCardNode();
+    if (!node) return false;
+    placeCard(i, node);
   }
   return true;
 }
@@ -220,39 +253,19 @@ Vec2 VideoPokerLayer::cardPosition(int index) const {
   return Vec2(kCardLeft + static_cast<float>(index) * (width + kCardGap), kCardLift);
 }
 
-void VideoPokerLayer::placeCard(int index, Card* card) {
+CardNode* VideoPokerLayer::newCardNode() {
+  Card* card = drawCard();
+  return card ? CardNode::create(card) : nullptr;
+}
+
+void VideoPokerLayer::placeCard(int index, CardNode* node) {
   auto& slot = cards_[static_cast<size_t>(index)];
   if (slot) slot->removeFromParent();
-  slot = CardNode::create(card);
-  if (!slot) return;
+  slot = node;
   slot->setName("videopoker_card_" + std::to_string(index));
   panel_->addChild(slot.get());
   const Vec2 at = cardPosition(index);
   Position::position(slot.get(), at.x, at.y, 0, 0);
-}
-
-VideoPokerLayer::PaytableRow VideoPokerLayer::makeRow(const std::string& boxFrame, const std::string& highlightFrame,
-                                                      const Size& size, float fontSize, float inset, int result) {
-  PaytableRow row;
-  const Rect insets = boxFrame == "vp_result_box.png" ? kResultBoxInsets : Rect::ZERO;
-  row.box = engine::Scale9Sprite::createWithSpriteFrameName(boxFrame, insets);
-  row.highlight = engine::Scale9Sprite::createWithSpriteFrameName(
-      highlightFrame, highlightFrame == "vp_result_win_box.png" ? kResultBoxInsets : Rect::ZERO);
-  row.name = makeLabel(VideoPokerHand::stringFromType(static_cast<VideoPokerHandType>(result)), fontSize);
-  row.payout = makeLabel("0", fontSize);
-  row.inset = inset;
-  if (!row.box || !row.highlight || !row.name || !row.payout) return {};
-  row.box->setContentSize(size);
-  row.highlight->setContentSize(size);
-  row.box->addChild(row.highlight);
-  Position::parent(row.highlight, 50, 50, 0.5f, 0.5f);
-  row.highlight->setVisible(false);
-  row.box->addChild(row.name);
-  Position::position(row.name, inset, size.height / 2, 0, 0.5f);
-  row.box->addChild(row.payout);
-  Position::position(row.payout, size.width - inset, size.height / 2, 1, 0.5f);
-  addChild(row.box);
-  return row;
 }
 
 bool VideoPokerLayer::buildPaytable() {
@@ -268,9 +281,9 @@ bool VideoPokerLayer::buildPaytable() {
   rows_.clear();
   for (size_t i = 0; i < lower; ++i) {
     const bool fullWidth = i == 2 * perColumn;  // the odd one out when n - 1 is odd
-    PaytableRow row = makeRow("vp_result_box.png", "vp_result_win_box.png", fullWidth ? full : half, kRowFontSize,
-                              kRowTextInset, results[i]);
+    PaytableRow row = makeRow(kResultRow, fullWidth ? full : half, results[i]);
     if (!row.box) return false;
+    addChild(row.box);
     if (fullWidth) {
       Position::position(row.box, panel.getMidX(), top + static_cast<float>(perColumn) * kRowPitch + kRowLift, 0.5f, 0);
     } else {
@@ -287,12 +300,10 @@ bool VideoPokerLayer::buildPaytable() {
 
   const size_t levels = perColumn + lower % 2;
   const bool royal = n <= kMostResultsForTheRoyalBox;
-  PaytableRow topRow = royal
-                           ? makeRow("vp_royal_box.png", "vp_royal_win_box.png", Size(kPanelWidth, kTopRowHeight),
-                                     kTopRowFontSize, kTopRowTextInset, results[lower])
-                           : makeRow("vp_result_box.png", "vp_result_win_box.png", Size(kPanelWidth, kTallTopRowHeight),
-                                     kRowFontSize, kTopRowTextInset, results[lower]);
+  PaytableRow topRow = makeRow(royal ? kRoyalRow : kLongTableTopRow,
+                               Size(kPanelWidth, royal ? kTopRowHeight : kTallTopRowHeight), results[lower]);
   if (!topRow.box) return false;
+  addChild(topRow.box);
   Position::position(topRow.box, panel.getMidX(),
                      top + static_cast<float>(levels) * kRowPitch + kRowLift + kTopRowExtraLift, 0.5f, 0);
   rows_.push_back(topRow);
@@ -379,10 +390,10 @@ void VideoPokerLayer::dealClicked() {
   // The new hand is drawn before the wallet is touched: a deck that cannot give five cards leaves
   // the last hand on the table and the bet in the wallet.
   deck_->reset();
-  std::array<Card*, kCards> hand{};
-  for (Card*& card : hand) {
-    card = drawCard();
-    if (!card) {
+  std::array<engine::RefPtr<CardNode>, kCards> hand;
+  for (auto& node : hand) {
+    node = newCardNode();
+    if (!node) {
       engine::log(engine::LogLevel::Error, "VideoPokerLayer: the deck cannot deal five cards; nothing is staked");
       return;
     }
@@ -399,7 +410,7 @@ void VideoPokerLayer::dealClicked() {
   betUp_->setEnabled(false);
   winValue_->setString("0");
 
-  for (int i = 0; i < kCards; ++i) placeCard(i, hand[static_cast<size_t>(i)]);
+  for (int i = 0; i < kCards; ++i) placeCard(i, hand[static_cast<size_t>(i)].get());
   draw_->setVisible(false);
   deal_->setEnabled(false);
   phase_ = Phase::Dealing;
@@ -411,13 +422,13 @@ void VideoPokerLayer::drawClicked() {
   playEffect(kClickSound);
   for (int i = 0; i < kCards; ++i) {
     if (cards_[static_cast<size_t>(i)]->isHeld()) continue;
-    Card* card = drawCard();
-    if (!card) {
+    CardNode* node = newCardNode();
+    if (!node) {
       // The dealt card stays: the hand is judged on five cards whatever happens.
-      engine::log(engine::LogLevel::Error, "VideoPokerLayer: the deck is empty; card %d is kept", i);
+      engine::log(engine::LogLevel::Error, "VideoPokerLayer: no card to draw; card %d is kept", i);
       continue;
     }
-    placeCard(i, card);
+    placeCard(i, node);
   }
   draw_->setEnabled(false);
   phase_ = Phase::Drawing;

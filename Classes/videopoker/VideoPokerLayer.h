@@ -123,11 +123,12 @@ class VideoPokerLayer : public engine::Layer {
   bool buildCardPanel();
   bool buildPaytable();
   bool buildTitleAndBlocks();
-  PaytableRow makeRow(const std::string& boxFrame, const std::string& highlightFrame, const engine::Size& size,
-                      float fontSize, float inset, int result);
   void fitPayout(const PaytableRow& row) const;
   engine::Vec2 cardPosition(int index) const;
-  void placeCard(int index, Card* card);
+  // A face-down node for the next card off the deck; null when there is none (or its pictures are
+  // missing).
+  CardNode* newCardNode();
+  void placeCard(int index, CardNode* node);
   void startTurning();
   void finishTurning();
   void refreshBalance();
@@ -150,7 +151,6 @@ class VideoPokerLayer : public engine::Layer {
   int revealIndex_ = 0;
   int activeTouch_ = -1;
 
-  float barHeight_ = 0;
   engine::Scale9Sprite* panel_ = nullptr;
   engine::Scale9Sprite* balanceBox_ = nullptr;
   engine::Label* balance_ = nullptr;
