@@ -55,6 +55,7 @@ const Rect kResultBoxInsets(30, 0, 2, 45);
 constexpr float kBalanceX = 50, kBalanceWidth = 150;
 constexpr float kBetX = 300, kBetWidth = 80;
 constexpr float kWinX = 500, kWinWidth = 150;
+constexpr float kValuePadding = 12;
 constexpr float kDealInset = 20;
 constexpr float kMenuInset = 10;
 constexpr float kCardLeft = 15, kCardGap = 25, kCardLift = 20;
@@ -83,6 +84,14 @@ engine::MenuItemSprite* makeButton(const std::string& normal, const std::string&
   if (!up || !down || !off) return nullptr;
   off->setColor(engine::Color3B(110, 110, 110));
   return engine::MenuItemSprite::create(up, down, off);
+}
+
+// Text centred in a value box, shrunk when it is wider than the box.
+void showValue(engine::Label* label, const engine::Node* box, const std::string& text) {
+  label->setString(text);
+  const float room = box->getContentSize().width - kValuePadding;
+  const float width = label->getContentSize().width;
+  label->setScale(width > room ? room / width : 1);
 }
 
 std::string amountText(int64_t amount) {
@@ -180,11 +189,12 @@ bool VideoPokerLayer::buildBottomBar() {
   struct ValueBox {
     const char* caption;
     float x, width;
+    engine::Scale9Sprite** box;
     engine::Label** value;
   };
-  const ValueBox boxes[] = {{"BALANCE", kBalanceX, kBalanceWidth, &balance_},
-                            {"BET", kBetX, kBetWidth, &betValue_},
-                            {"WIN", kWinX, kWinWidth, &winValue_}};
+  const ValueBox boxes[] = {{"BALANCE", kBalanceX, kBalanceWidth, &balanceBox_, &balance_},
+                            {"BET", kBetX, kBetWidth, &betBox_, &betValue_},
+                            {"WIN", kWinX, kWinWidth, &winBox_, &winValue_}};
   for (const ValueBox& spec : boxes) {
     engine::Scale9Sprite* box = engine::Scale9Sprite::createWithSpriteFrameName("vp_dark_blue_bg.png", kValueBoxInsets);
     engine::Label* caption = makeLabel(spec.caption, kCaptionSize);
@@ -197,8 +207,8 @@ bool VideoPokerLayer::buildBottomBar() {
     Position::relative(caption, box, 50, 100, 0.5f, 0);
     addChild(value);
     Position::relative(value, box, 50, 50, 0.5f, 0.5f);
+    *spec.box = box;
     *spec.value = value;
-    if (spec.value == &balance_) balanceBox_ = box;
   }
 
   deal_ = makeButton("vp_deal_btn_normal.png", "vp_deal_btn_clicked.png");
@@ -408,7 +418,7 @@ void VideoPokerLayer::dealClicked() {
   gameOver_->setVisible(false);
   betDown_->setEnabled(false);
   betUp_->setEnabled(false);
-  winValue_->setString("0");
+  showValue(winValue_, winBox_, "0");
 
   for (int i = 0; i < kCards; ++i) placeCard(i, hand[static_cast<size_t>(i)].get());
   draw_->setVisible(false);
@@ -505,7 +515,7 @@ void VideoPokerLayer::checkResults() {
     if (QVEffects* effects = QVEffects::getInstance()) effects->bigwin(static_cast<unsigned long long>(win));
   }
   refreshBalance();
-  winValue_->setString(amountText(win));
+  showValue(winValue_, winBox_, amountText(win));
   playEffect(kWinSound);
   highlight(row);
 }
@@ -532,7 +542,7 @@ void VideoPokerLayer::resetHighlight() {
 void VideoPokerLayer::setBet(int64_t value) {
   bet_ = std::max<int64_t>(1, value);
   if (!rules_) return;
-  betValue_->setString(amountText(bet_));
+  showValue(betValue_, betBox_, amountText(bet_));
   for (size_t i = 0; i < rows_.size(); ++i) {
     rows_[i].payout->setString(Utils::fullCurrency(static_cast<double>(rules_->win(bet_, static_cast<int>(i)))));
     fitPayout(rows_[i]);
@@ -570,8 +580,7 @@ void VideoPokerLayer::enableBetButtons() {
 
 void VideoPokerLayer::refreshBalance() {
   if (!balance_) return;
-  balance_->setString(Utils::currency(static_cast<double>(User::getInstance()->getCoins())));
-  Position::relative(balance_, balanceBox_, 50, 50, 0.5f, 0.5f);
+  showValue(balance_, balanceBox_, Utils::currency(static_cast<double>(User::getInstance()->getCoins())));
 }
 
 void VideoPokerLayer::showTitle() {

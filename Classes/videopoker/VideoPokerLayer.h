@@ -153,6 +153,8 @@ class VideoPokerLayer : public engine::Layer {
 
   engine::Scale9Sprite* panel_ = nullptr;
   engine::Scale9Sprite* balanceBox_ = nullptr;
+  engine::Scale9Sprite* betBox_ = nullptr;
+  engine::Scale9Sprite* winBox_ = nullptr;
   engine::Label* balance_ = nullptr;
   engine::Label* betValue_ = nullptr;
   engine::Label* winValue_ = nullptr;

@@ -305,6 +305,8 @@ TEST_F(VideoPokerLayerTest, BetLadderStartsAtOneAndClimbsWithoutALimit) {
   EXPECT_EQ(layer->getBet(), 5'000'000'000'000'000'000);
   EXPECT_EQ(rows.back().payout->getString(), "9,223,372,036,854,775,807");
   EXPECT_EQ(rows.front().payout->getString(), "5,000,000,000,000,000,000");
+  // The bet box and every row keep their long amounts inside.
+  EXPECT_LE(layer->getBetValue()->getBoundingBox().size.width, 80);
   for (const auto& row : rows) {
     // A long amount shrinks rather than runs into the hand's name.
     EXPECT_LE(row.payout->getScale(), 1);
