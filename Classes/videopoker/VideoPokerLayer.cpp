@@ -365,7 +365,7 @@ void VideoPokerLayer::onEnter() {
   };
   touches_->onTouchEnded = [this](engine::Touch* touch, engine::Event*) {
     activeTouch_ = -1;
-    cardTouched(touch->getLocation());
+    if (!deal_->isVisible()) cardTouched(touch->getLocation());  // the hand may have ended meanwhile
   };
   touches_->onTouchCancelled = [this](engine::Touch*, engine::Event*) { activeTouch_ = -1; };
   getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches_.get(), this);

@@ -164,7 +164,11 @@ TEST_F(VideoPokerLayerTest, DrawReplacesExactlyTheUnheldCards) {
   director_.advance(0.65f);
   EXPECT_EQ(faceUp(layer), 4);
   EXPECT_EQ(layer->getPhase(), VideoPokerLayer::Phase::Drawing);
+  // A touch on a turned card that is lifted only once the hand is over holds nothing.
+  director_.touchDown(centreOf(layer->getCardNode(0)));
   director_.advance(0.1f);
+  director_.touchUp(centreOf(layer->getCardNode(0)));
+  EXPECT_FALSE(layer->getCardNode(0)->isHeld());
   EXPECT_EQ(faceUp(layer), 5);
   EXPECT_EQ(layer->getPhase(), VideoPokerLayer::Phase::Idle);
   EXPECT_TRUE(layer->getDealButton()->isVisible());
