@@ -118,7 +118,7 @@ void AppDelegate::registeredForPushNotification(const std::string& token) {
   engine::log(engine::LogLevel::Info, "Registed a push token of %zu bytes", token.size());
   const GameSettings& settings = GameServices::settings();
   const std::string deviceId = GameServices::userDefault().getStringForKey(kDeviceIdKey, "");
-  const std::string base = settings.pushHost + "/push/subscribe?appId=" + Utils::UriEncode(settings.pushAppId) +
+  const std::string base = settings.pushUrl("/push/subscribe?appId=") + Utils::UriEncode(settings.pushAppId) +
                            "&device=" + Utils::UriEncode(deviceId) + "&token=";
   const std::string rest = "&debug=0";
 

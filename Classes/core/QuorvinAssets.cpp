@@ -134,7 +134,7 @@ void QuorvinAssets::download(const std::string& pack, int version) {
 
   downloading_ = true;
   activeIdentifier_ = pack + ":" + std::to_string(version);
-  const std::string url = GameServices::settings().assetHost + "/" + std::to_string(version) + "/" + pack + ".zip";
+  const std::string url = GameServices::settings().assetUrl("/" + std::to_string(version) + "/" + pack + ".zip");
   downloader_->createDownloadFileTask(url, archivePath, activeIdentifier_);
 }
 

@@ -26,6 +26,8 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "rummy/RummyTutorialLayer.h"
+#include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerLayer.h"
 #include "videopoker/VideoPokerTutorial.h"
@@ -178,18 +180,16 @@ void LoadingLayer::loadAssets() {
 engine::Node* LoadingLayer::makeRulesPanel() const {
   // Created without a close button, not modal, at opacity 100.
   switch (action_.game()) {
-    case LobbyPacket2::VIDEOPOKER: return VideoPokerTutorial::create(action_.video_poker_variant(), false, false, 100);
-    case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
-      engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
-                  OBCardNode::gameTypeInString(action_.game()).c_str());
-      return nullptr;
+      return RummyTutorialLayer::create(action_.rummy_variant(), false, false, 100);
+    case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerTutorial::create(action_.video_poker_variant(), false, false, 100);
     default: return nullptr;
   }
 }
 
 void LoadingLayer::findTable() {
-  const std::string address = GameServices::settings().apiHost + "/master/findtable?game=" +
+  const std::string address = GameServices::settings().apiUrl("/master/findtable?game=") +
                               OBCardNode::gameTypeInString(action_.game()) +
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();

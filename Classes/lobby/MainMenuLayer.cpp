@@ -293,7 +293,7 @@ void MainMenuLayer::openSideMenu(bool settings) {
 
 void MainMenuLayer::listen(const char* event, std::function<void()> handler) {
   listeners_.emplace_back(getEventDispatcher()->addCustomEventListener(
-      event, [handler = std::move(handler)](engine::EventCustom*) { handler(); }));
+      event, [handler = std::move(handler)](engine::EventCustom*) { handler(); }, this));
 }
 
 void MainMenuLayer::refreshBalance() {
@@ -336,7 +336,7 @@ void MainMenuLayer::onEnter() {
   if (store().getIntegerForKey("last_daily_bonus", -1) != today) {
     store().setIntegerForKey("last_daily_bonus", today);
     store().flush();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: the daily bonus wheel (BonusWheelLayer) is not built yet");
+    engine::log(engine::LogLevel::Info, "MainMenuLayer: BonusWheelLayer (the daily bonus wheel) is not built yet");
   }
   if (user->getCoins() == 0) raise("qv_buy_chips");
   user->maybeShowRatingPopup();
@@ -356,7 +356,7 @@ void MainMenuLayer::requestPlayersOnline() {
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Get);
-  request->setUrl(GameServices::settings().apiHost + "/master/players");
+  request->setUrl(GameServices::settings().apiUrl("/master/players"));
   request->setTag("players");
   request->setMaxResponseBytes(kMaxPlayersAnswerBytes);
   engine::RefPtr<MainMenuLayer> self(this);
@@ -439,15 +439,16 @@ void MainMenuLayer::load() {
   backButton_->setVisible(!mainLobby);
   unschedule(kTryAgainKey);
 
-  const std::string& api = GameServices::settings().apiHost;
+  const GameSettings& settings = GameServices::settings();
   QVDownloader* downloader = QVDownloader::create(
-      lobby, api + "/lobby4/" + lobby + "?parent=" + kMainLobby + "&platform=" + Utils::getPlatform(), &message_);
+      lobby, settings.apiUrl("/lobby4/" + lobby + "?parent=" + kMainLobby + "&platform=" + Utils::getPlatform()),
+      &message_);
   if (!downloader) {
     lobbyFailed();
     return;
   }
   downloader->expiry = kLobbyExpiryMinutes;
-  downloader->versionAddress = api + "/lobby4/" + lobby + "/version";
+  downloader->versionAddress = settings.apiUrl("/lobby4/" + lobby + "/version");
   downloader->readyCallback = [this] { processPacket(); };
   downloader->failureCallback = [this] { lobbyFailed(); };
   addChild(downloader, 0, kDownloaderTag);

@@ -111,8 +111,10 @@ void WelcomeLayer::showMessage(const std::string& text) {
 void WelcomeLayer::onEnter() {
   Layer::onEnter();
   engine::EventDispatcher* events = getEventDispatcher();
-  loggedIn_ = events->addCustomEventListener("qv_logged_in", [this](engine::EventCustom*) { goToMainMenu(); });
-  loginFailed_ = events->addCustomEventListener("qv_login_failed", [this](engine::EventCustom*) { showButtons(); });
+  loggedIn_ = events->addCustomEventListener(
+      "qv_logged_in", [this](engine::EventCustom*) { goToMainMenu(); }, this);
+  loginFailed_ = events->addCustomEventListener(
+      "qv_login_failed", [this](engine::EventCustom*) { showButtons(); }, this);
   if (User::getInstance()->isLoggedIn()) {
     goToMainMenu();
   } else {

@@ -306,8 +306,6 @@ Reply RequestHandler::sync(const FormFields& form) {
       return Reply::notFound("unknown account");
     case SyncStatus::BadSecret:
       return Reply::text(http::status::unauthorized, "wrong secret");
-    case SyncStatus::StaleTransaction:
-      return Reply::text(http::status::conflict, "stale transaction");
     case SyncStatus::OutOfRange:
       return Reply::badRequest("amount out of range");
     case SyncStatus::Failed:

@@ -13,8 +13,8 @@ namespace quorvin::server {
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler)
-    : stream_(std::move(socket)), handler_(handler) {
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot)
+    : stream_(std::move(socket)), handler_(handler), slot_(std::move(slot)) {
   beast::error_code error;
   auto local = stream_.socket().local_endpoint(error);
   if (!error) {
@@ -111,9 +111,9 @@ void HttpSession::sendError(http::status status, std::string reason) {
 }
 
 // After a final answer, what the client still sends is read and dropped until it closes, so that
-// closing does not reset the connection before the client has read the answer.
+// closing does not reset the connection before the client has read the answer. The deadline set
+// before the first drain holds for all of them.
 void HttpSession::drain() {
-  stream_.expires_after(std::chrono::seconds(5));
   stream_.async_read_some(boost::asio::buffer(discard_), [self = shared_from_this()](beast::error_code error, size_t) {
     if (!error) self->drain();
   });
@@ -127,6 +127,7 @@ void HttpSession::send(std::shared_ptr<Response> response) {
                       if (error) return;
                       if (!keepAlive) {
                         self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
+                        self->stream_.expires_after(kDrainTimeout);
                         self->drain();
                         return;
                       }

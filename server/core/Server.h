@@ -2,11 +2,14 @@
 
 #include "server/db/Database.h"
 #include "server/api/RequestHandler.h"
+#include "server/core/ConnectionLimiter.h"
 #include "server/core/ServerConfig.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,12 +37,30 @@ class Server {
  private:
   Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler);
   void accept();
+  // Waits a moment before accepting again (at the connection limit, out of descriptors).
+  void acceptLater(const std::string& reason);
+
+  // One line per kind of trouble every few seconds, however often it happens.
+  class ThrottledLog {
+   public:
+    void log(const std::string& line);
+
+   private:
+    bool logged_ = false;
+    std::chrono::steady_clock::time_point last_;
+    size_t suppressed_ = 0;
+  };
 
   ServerConfig config_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<RequestHandler> handler_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer acceptRetry_;
+  std::shared_ptr<ConnectionLimiter> connections_;
+  // Written only from the accept handler, of which one runs at a time.
+  ThrottledLog acceptProblems_;
+  ThrottledLog refusals_;
   std::vector<std::thread> threads_;
   uint16_t port_ = 0;
 };

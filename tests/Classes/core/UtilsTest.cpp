@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -14,6 +15,9 @@ TEST(Utils, CurrencyShortensWithIndianSuffixes) {
       {1050, "1K"},       {1999, "2.0K"},      {99'999, "100.0K"},    {100'000, "1L"},
       {2'500'000, "25L"}, {10'000'000, "1Cr"}, {32'000'000, "3.2Cr"}, {-1500, "-1.5K"},
       {-1000, "-1K"},     {0.5, "0.5"},
+      // Beyond the 64-bit range, at its ends; NaN as 0.
+      {1e30, "922337203685.5Cr"}, {std::numeric_limits<double>::infinity(), "922337203685.5Cr"},
+      {-std::numeric_limits<double>::infinity(), "-922337203685.5Cr"}, {std::nan(""), "0"},
   };
   for (const auto& [amount, text] : cases) EXPECT_EQ(Utils::currency(amount), text) << amount;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/resource_manager.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/services/HttpRequest.h"
 #include "engine/services/UserDefault.h"
@@ -25,6 +26,8 @@ LobbyFixture::LobbyFixture() {
   services.settings.apiHost = kApiHost;
   services.settings.assetHost = kAssetHost;
   GameServices::install(std::move(services));
+  // The installed packs, as QuorvinAssets would have unpacked them below Remote/.
+  engine::FileUtils::getInstance()->addSearchPath(QUORVIN_TEST_PACKS);
   resource_manager::setupInitial();
   engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("lobby/cards.plist");
   director_.runEmptyScene();

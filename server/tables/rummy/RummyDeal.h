@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <random>
+
+#include "server/tables/rummy/RummyCard.h"
+
+// The cards of one hand: the shuffled shoe of two decks and two printed jokers, the cut card that
+// names the wild rank, the closed deck and the open pile (its last card on top).
+class RummyDeal {
+ public:
+  explicit RummyDeal(uint64_t seed);
+
+  RummyCard cutCard() const { return cut_; }
+  // The next card of the deck; an empty deck is first refilled from the pile under its top card.
+  // Null only when neither holds a card to draw.
+  std::optional<RummyCard> peekDeck();
+  std::optional<RummyCard> drawDeck();
+  std::optional<RummyCard> pileTop() const;
+  std::optional<RummyCard> pileBelowTop() const;
+  std::optional<RummyCard> drawPile();
+  void discard(RummyCard card) { pile_.push_back(card); }
+  RummyCards dealHand(int count);
+  // Turns the first card of the deck up to start the pile.
+  void openPile();
+
+ private:
+  void refill();
+
+  std::mt19937_64 random_;
+  RummyCards deck_;  // drawn from the back
+  RummyCards pile_;
+  RummyCard cut_;
+};
