@@ -47,6 +47,7 @@ constexpr const char* kFlipSound = "videopoker/sound/card_flip_1.mp3";
 constexpr const char* kHeldSound = "videopoker/sound/held.mp3";
 constexpr const char* kWinSound = "videopoker/sound/game_win.mp3";
 constexpr const char* kBetSound = "videopoker/sound/bet.mp3";
+constexpr const char* kLeaveQuestion = "Are you sure you want to leave the game ?";
 
 const Rect kValueBoxInsets(5, 5, 129, 41);
 const Rect kPanelInsets(10, 10, 118, 113);
@@ -353,7 +354,7 @@ bool VideoPokerLayer::buildTitleAndBlocks() {
 void VideoPokerLayer::onEnter() {
   Layer::onEnter();
   if (!rules_) {
-    backToLobby();
+    MainMenuLayer::launchLobby();
     return;
   }
   touches_ = engine::EventListenerTouchOneByOne::create();
@@ -597,9 +598,13 @@ void VideoPokerLayer::floatBet(int64_t amount) {
       engine::EaseExponentialOut::create(engine::FadeOut::create(kFloatFadeTime))));
 }
 
+// Until the side menu exists, the menu button is its BACK TO LOBBY entry, with the same question.
 void VideoPokerLayer::menuClicked() {
   playEffect(kClickSound);
-  backToLobby();
+  PopupLayer* question = PopupLayer::create(kLeaveQuestion, "Yes", "Stay Here");
+  if (!question) return;
+  question->okCallback = [] { MainMenuLayer::launchLobby(); };
+  question->show();
 }
 
 void VideoPokerLayer::showHelp() {
@@ -608,8 +613,4 @@ void VideoPokerLayer::showHelp() {
   if (VideoPokerTutorial* help = VideoPokerTutorial::create(variant_, true, true, 200)) {
     scene->addChild(help, PopupLayer::kZOrder - 1);
   }
-}
-
-void VideoPokerLayer::backToLobby() {
-  MainMenuLayer::launchLobby();
 }

@@ -135,7 +135,6 @@ class VideoPokerLayer : public engine::Layer {
   void enableBetButtons();
   void showTitle();
   void floatBet(int64_t amount);
-  void backToLobby();
   void cardTouched(const engine::Vec2& worldPoint);
 
   com::quorvinlabs::VideoPokerGameType variant_{};

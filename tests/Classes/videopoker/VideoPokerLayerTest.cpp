@@ -11,6 +11,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "lobby/MainMenuLayer.h"
+#include "ui/PopupLayer.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerHand.h"
 #include "videopoker/VideoPokerTutorial.h"
@@ -437,7 +438,7 @@ TEST_F(VideoPokerLayerTest, AVariantTheFileDoesNotDescribeGoesBackToTheLobby) {
   EXPECT_NE(find<MainMenuLayer>(), nullptr);
 }
 
-TEST_F(VideoPokerLayerTest, MenuReturnsToTheLobbyAndHelpOpensTheModalTutorial) {
+TEST_F(VideoPokerLayerTest, HelpOpensTheModalTutorialAndTheMenuAsksBeforeLeaving) {
   StackedLayer* layer = open(kDeuces);
   ASSERT_NE(layer, nullptr);
   layer->showHelp();
@@ -451,11 +452,22 @@ TEST_F(VideoPokerLayerTest, MenuReturnsToTheLobbyAndHelpOpensTheModalTutorial) {
   director_.tap(centreOf(help->getCloseButton()));
   EXPECT_EQ(help->getParent(), nullptr);
 
-  director_.tap(centreOf(layer->getMenuButton()));
-  EXPECT_GE(playedCount("sound/click_soft.mp3"), 2);  // the close button and the menu
-  director_.step();
-  EXPECT_EQ(find<VideoPokerLayer>(), nullptr);
-  EXPECT_NE(find<MainMenuLayer>(), nullptr);
+  // The menu asks before leaving: "Stay Here" keeps the game, "Yes" goes to the lobby.
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave);
+    audio_.clearCalls();
+    director_.tap(centreOf(layer->getMenuButton()));
+    EXPECT_EQ(playedCount("sound/click_soft.mp3"), 1);
+    director_.step();
+    PopupLayer* question = find<PopupLayer>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getMessage()->getString(), "Are you sure you want to leave the game ?");
+    director_.tap(centreOf(leave ? question->getConfirmButton() : question->getDeclineButton()));
+    director_.step();
+    EXPECT_EQ(find<PopupLayer>(), nullptr);
+    EXPECT_EQ(find<VideoPokerLayer>() != nullptr, !leave);
+    EXPECT_EQ(find<MainMenuLayer>() != nullptr, leave);
+  }
 }
 
 }  // namespace
