@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "table/TPCard.h"
 
 namespace {
 
@@ -38,20 +39,8 @@ CardNode* CardNode::create(Card* card) {
 }
 
 std::string CardNode::rankText(int value) {
-  switch (value) {
-    case 1:
-    case 14:
-      return "A";
-    case 11:
-      return "J";
-    case 12:
-      return "Q";
-    case 13:
-      return "K";
-    default:
-      break;
-  }
-  return value >= 2 && value <= 10 ? std::to_string(value) : std::string();
+  // A deck's aces are 1; the table cards' text knows them as 14.
+  return TPCard::rankText(value == 1 ? 14 : value);
 }
 
 bool CardNode::init(Card* card) {

@@ -38,6 +38,11 @@ TEST_F(CardNodeTest, ShowsSuitRankAndColourOfEachCard) {
     EXPECT_EQ(node->getRank()->getColor() == engine::Color3B::BLACK, c.black);
     EXPECT_EQ(node->getRank()->getColor() == engine::Color3B::WHITE, !c.black);
   }
+  // A deck makes its aces with value 1.
+  engine::RefPtr<Card> deckAce(Card::create(Suit::Diamonds, 1));
+  CardNode* ace = CardNode::create(deckAce.get());
+  ASSERT_NE(ace, nullptr);
+  EXPECT_EQ(ace->getRank()->getString(), "A");
 }
 
 TEST_F(CardNodeTest, LaysOutItsPartsAndTurnsAndHolds) {
