@@ -321,13 +321,18 @@ TEST_F(VideoPokerLayerTest, BetLadderStartsAtOneAndClimbsWithoutALimit) {
 }
 
 TEST_F(VideoPokerLayerTest, ABetBeyondTheWalletAsksForChipsAndChangesNothing) {
-  for (uint64_t coins : {5, 0}) {
+  struct Case {
+    uint64_t coins;
+    int64_t bet;
+  };
+  const Case cases[] = {{5, 10}, {0, 1}, {1'000'000, 5'000'000'000'000'000'000}};
+  for (const auto& [coins, bet] : cases) {
     SCOPED_TRACE(coins);
     setCoins(coins);
     buyChips_ = 0;
     StackedLayer* layer = open(kJacks);
     ASSERT_NE(layer, nullptr);
-    layer->setBet(10);
+    layer->setBet(bet);
     const std::string before = hand(layer);
     layer->dealClicked();
     EXPECT_EQ(buyChips_, 1);
