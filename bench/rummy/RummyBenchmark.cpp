@@ -1,6 +1,6 @@
 // Judging 13-card declarations and finding the best arrangement of 14-card hands that hold two wild
-// cards, over 100,000 random hands each. Besides the mean time per hand, each benchmark reports
-// the slowest single hand (counter "worst_us"), which is what a turn must stay under.
+// cards, over 100,000 random hands each, three passes. The time is the mean per hand; the counter
+// "worst_us" is the slowest single hand, which is what a turn must stay under.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,23 +33,23 @@ std::vector<Deal> deals(int size, int wilds, unsigned seed) {
   return all;
 }
 
-// Each hand's time is the fastest of three passes, so that a pre-empted thread on a shared machine
-// does not pass for a slow hand; the work per hand is the same every pass.
+// One iteration is one hand, the hands taken in turn. A hand's time is the fastest of its three
+// passes, so that a pre-empted thread on a shared machine does not pass for a slow hand; the work
+// per hand is the same every pass.
+constexpr int kPasses = 3;
+
 template <typename Work>
 void timeEachHand(benchmark::State& state, const std::vector<Deal>& all, Work work) {
-  constexpr int kPasses = 3;
   std::vector<double> fastest(all.size(), 1e30);
+  size_t next = 0;
   for (auto _ : state) {
-    for (int pass = 0; pass < kPasses; ++pass) {
-      for (size_t i = 0; i < all.size(); ++i) {
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(work(all[i]));
-        double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        fastest[i] = std::min(fastest[i], took);
-      }
-    }
+    size_t i = next++ % all.size();
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(work(i));
+    double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    fastest[i] = std::min(fastest[i], took);
   }
-  state.SetItemsProcessed(state.iterations() * kPasses * static_cast<int64_t>(all.size()));
+  state.SetItemsProcessed(state.iterations());
   state.counters["worst_us"] = *std::max_element(fastest.begin(), fastest.end());
 }
 
@@ -62,20 +62,17 @@ void BM_JudgeDeclaration(benchmark::State& state) {
                         RummyCards(deal.hand.begin() + 3, deal.hand.begin() + 6),
                         RummyCards(deal.hand.begin() + 6, deal.hand.begin() + 9),
                         RummyCards(deal.hand.begin() + 9, deal.hand.end())});
-  timeEachHand(state, all, [&](const Deal& deal) {
-    const RummyGroups& groups = declared[&deal - all.data()];
-    return RummyJudge(deal.wildRank).judge(groups).points;
-  });
+  timeEachHand(state, all, [&](size_t i) { return RummyJudge(all[i].wildRank).judge(declared[i]).points; });
 }
-BENCHMARK(BM_JudgeDeclaration)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JudgeDeclaration)->Unit(benchmark::kMicrosecond)->Iterations(kHands * kPasses);
 
 void BM_BestArrangement14CardsTwoWild(benchmark::State& state) {
   static const std::vector<Deal> all = deals(14, 2, 2);
-  timeEachHand(state, all, [](const Deal& deal) {
-    RummyJudge judge(deal.wildRank);
-    return RummyArranger(judge).best(deal.hand).points;
+  timeEachHand(state, all, [&](size_t i) {
+    RummyJudge judge(all[i].wildRank);
+    return RummyArranger(judge).best(all[i].hand).points;
   });
 }
-BENCHMARK(BM_BestArrangement14CardsTwoWild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BestArrangement14CardsTwoWild)->Unit(benchmark::kMicrosecond)->Iterations(kHands * kPasses);
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr int kMaxCards = 14;
 constexpr int kMaxRunLength = 5;
 constexpr int kMaxSetLength = 4;
 constexpr int16_t kImpossible = -1;
@@ -106,38 +107,52 @@ constexpr int16_t kMoveUngrouped = -1;
 constexpr int16_t kMoveDiscard = -2;
 
 struct Search {
-  const std::vector<int16_t>& cardValue;
-  const std::vector<uint16_t>& laterCopies;  // per card, the higher cards identical to it
-  const std::vector<RummyArranger::Meld>& melds;  // in the order of their lowest card
-  const std::vector<uint16_t>& copiesPassedOver;  // per meld, lower copies of its cards it leaves out
-  const std::vector<int>& firstMeldOf;           // per card, where its melds start (one past: the next card's)
+  const std::array<int16_t, kMaxCards>& cardValue;
+  const std::array<uint16_t, kMaxCards>& laterCopies;  // per card, the higher cards identical to it
+  const std::vector<RummyArranger::Meld>& melds;       // in the order of their lowest card
+  const std::array<int, kMaxCards + 1>& firstMeldOf;   // per card, where its melds start
   Memo& memo;
 
   static uint32_t key(uint16_t free, int discard, int need) {
     return (static_cast<uint32_t>(free) * 2 + discard) * kNeedStates + need;
   }
 
-  int16_t solve(uint16_t free, int discard, int need) {
+  int16_t valueOf(uint16_t cards) const {
+    int value = 0;
+    for (; cards; cards &= static_cast<uint16_t>(cards - 1)) value += cardValue[std::countr_zero(cards)];
+    return static_cast<int16_t>(value);
+  }
+
+  // The most the free cards can still cover (all of them, a discard included); `ceiling` is their
+  // value. A branch that cannot beat the best found so far is skipped, so the value kept is exact.
+  int16_t solve(uint16_t free, int discard, int need, int16_t ceiling) {
     if (free == 0) return (need == 0 && discard == 0) ? 0 : kImpossible;
     uint32_t k = key(free, discard, need);
     if (const Memo::Entry* known = memo.find(k)) return known->value;
     int card = std::countr_zero(free);
     uint16_t rest = static_cast<uint16_t>(free & (free - 1));
-    // Leaving a card ungrouped leaves its free copies ungrouped too: a copy used in a meld instead
-    // is the same arrangement as the card in that meld, which the meld moves below try.
-    int16_t best = solve(static_cast<uint16_t>(rest & ~laterCopies[card]), discard, need);
+    int16_t best = kImpossible;
     int16_t move = kMoveUngrouped;
-    if (discard) {
-      int16_t v = solve(rest, 0, need);
-      if (v != kImpossible && v + cardValue[card] > best) best = static_cast<int16_t>(v + cardValue[card]), move = kMoveDiscard;
-    }
-    for (int m = firstMeldOf[card]; m < firstMeldOf[card + 1]; ++m) {
+    for (int m = firstMeldOf[card]; m < firstMeldOf[card + 1] && best < ceiling; ++m) {
       const RummyArranger::Meld& meld = melds[m];
       // A meld that takes a card while a lower copy of it stays free is the same as the meld with
       // that copy, which this loop also tries.
-      if ((meld.mask & ~free) != 0 || (copiesPassedOver[m] & free) != 0) continue;
-      int16_t v = solve(static_cast<uint16_t>(free & ~meld.mask), discard, needAfter(need, meld.kind));
+      if ((meld.mask & ~free) != 0 || (meld.passedOver & free) != 0) continue;
+      int16_t v = solve(static_cast<uint16_t>(free & ~meld.mask), discard, needAfter(need, meld.kind),
+                        static_cast<int16_t>(ceiling - meld.value));
       if (v != kImpossible && v + meld.value > best) best = static_cast<int16_t>(v + meld.value), move = static_cast<int16_t>(m);
+    }
+    if (discard && best < ceiling) {
+      int16_t v = solve(rest, 0, need, static_cast<int16_t>(ceiling - cardValue[card]));
+      if (v != kImpossible && v + cardValue[card] > best) best = static_cast<int16_t>(v + cardValue[card]), move = kMoveDiscard;
+    }
+    // Leaving a card ungrouped leaves its free copies ungrouped too: a copy used in a meld instead
+    // is the same arrangement as the card in that meld, which the meld moves above try.
+    uint16_t left = static_cast<uint16_t>(rest & ~laterCopies[card]);
+    int16_t leftCeiling = valueOf(left);
+    if (best < leftCeiling || best == kImpossible) {
+      int16_t v = solve(left, discard, need, leftCeiling);
+      if (v != kImpossible && v > best) best = v, move = kMoveUngrouped;
     }
     memo.store(k, best, move);
     return best;
@@ -157,7 +172,7 @@ RummyGroups RummyArranger::Arrangement::groups() const {
   return all;
 }
 
-std::vector<RummyArranger::Meld> RummyArranger::enumerateMelds(const RummyCards& hand) const {
+void RummyArranger::enumerateMelds(const RummyCards& hand, std::vector<Meld>& melds) const {
   int n = static_cast<int>(hand.size());
   uint16_t wilds = 0;
   // naturals[suit][rank]: the cards that can stand at that place of a run (wild-rank cards too).
@@ -171,11 +186,11 @@ std::vector<RummyArranger::Meld> RummyArranger::enumerateMelds(const RummyCards&
     naturals[card.suit][card.rank] |= bit;
     if (!judge_.isWild(card)) bySuitOfRank[card.rank][card.suit] |= bit;
   }
-  std::vector<Meld> melds;
+  melds.clear();
   auto add = [&](uint16_t mask, RummyMeld kind) {
     int value = 0;
     for (uint16_t m = mask; m; m &= m - 1) value += judge_.points(hand[std::countr_zero(m)]);
-    melds.push_back({mask, static_cast<int16_t>(value), kind});
+    melds.push_back({mask, static_cast<int16_t>(value), kind, 0});
   };
 
   // Runs: a window of places, each filled by a natural card of the suit or left as a gap for a
@@ -235,7 +250,6 @@ std::vector<RummyArranger::Meld> RummyArranger::enumerateMelds(const RummyCards&
   });
   melds.erase(std::unique(melds.begin(), melds.end(), [](const Meld& a, const Meld& b) { return a.mask == b.mask; }),
               melds.end());
-  return melds;
 }
 
 RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
@@ -255,8 +269,8 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
     return result;
   }
   int discard = n - rummy_rules::kHandSize;
-  std::vector<int16_t> cardValue(n);
-  std::vector<uint16_t> laterCopies(n);
+  std::array<int16_t, kMaxCards> cardValue{};
+  std::array<uint16_t, kMaxCards> laterCopies{};
   for (int i = 0; i < n; ++i) {
     cardValue[i] = static_cast<int16_t>(judge_.points(hand[i]));
     for (int j = i + 1; j < n; ++j)
@@ -275,7 +289,9 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
   uint16_t bestPure = 0;
   int bestDiscard = dearest;
 
-  std::vector<Meld> found = enumerateMelds(hand);
+  // The candidate groups live in one buffer per thread, so that a search allocates nothing.
+  thread_local std::vector<Meld> found;
+  enumerateMelds(hand, found);
   // With one pure run and no second run only the pure run is spared.
   for (const Meld& meld : found) {
     if (meld.kind != RummyMeld::PureRun) continue;
@@ -287,19 +303,19 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
   }
 
   // With a pure run and a second run every meld is spared: the full search.
-  std::vector<int> firstMeldOf(n + 1, static_cast<int>(found.size()));
+  std::array<int, kMaxCards + 1> firstMeldOf;
+  firstMeldOf.fill(static_cast<int>(found.size()));
   for (int m = static_cast<int>(found.size()) - 1; m >= 0; --m) {
     int lowest = std::countr_zero(found[m].mask);
     for (int card = lowest; card >= 0 && firstMeldOf[card] > m; --card) firstMeldOf[card] = m;
   }
-  std::vector<uint16_t> copiesPassedOver(found.size());
-  for (size_t m = 0; m < found.size(); ++m)
+  for (Meld& meld : found)
     for (int card = 0; card < n; ++card)
-      if (!(found[m].mask >> card & 1) && (laterCopies[card] & found[m].mask)) copiesPassedOver[m] |= static_cast<uint16_t>(1u << card);
+      if (!(meld.mask >> card & 1) && (laterCopies[card] & meld.mask)) meld.passedOver |= static_cast<uint16_t>(1u << card);
   Memo& memo = threadMemo();
   memo.begin();
-  Search search{cardValue, laterCopies, found, copiesPassedOver, firstMeldOf, memo};
-  int16_t covered = search.solve(all, discard, kNeedAll);
+  Search search{cardValue, laterCopies, found, firstMeldOf, memo};
+  int16_t covered = search.solve(all, discard, kNeedAll, search.valueOf(all));
 
   uint16_t grouped = 0;
   int discardIndex = bestDiscard;

@@ -31,6 +31,7 @@ class RummyArranger {
     uint16_t mask;
     int16_t value;
     RummyMeld kind;
+    uint16_t passedOver = 0;  // lower copies of its cards that it leaves out
   };
 
   explicit RummyArranger(const RummyJudge& judge) : judge_(judge) {}
@@ -39,7 +40,8 @@ class RummyArranger {
   Arrangement best(const RummyCards& hand) const;
 
  private:
-  std::vector<Meld> enumerateMelds(const RummyCards& hand) const;
+  // Fills `melds` (cleared first) with every candidate group of the hand, one per set of cards.
+  void enumerateMelds(const RummyCards& hand, std::vector<Meld>& melds) const;
 
   const RummyJudge& judge_;
 };

@@ -16,11 +16,16 @@ RummyCards freshShoe() {
 
 }  // namespace
 
-RummyDeal::RummyDeal(uint64_t seed) : random_(seed), deck_(freshShoe()) {
-  std::shuffle(deck_.begin(), deck_.end(), random_);
+RummyDeal::RummyDeal(Below below) : below_(std::move(below)), deck_(freshShoe()) {
+  shuffle(deck_);
+  shuffled_ = deck_;
   // The cut card is shown and stays out of play.
   cut_ = deck_.back();
   deck_.pop_back();
+}
+
+void RummyDeal::shuffle(RummyCards& cards) {
+  for (size_t i = cards.size(); i > 1; --i) std::swap(cards[i - 1], cards[below_(i)]);
 }
 
 void RummyDeal::refill() {
@@ -28,7 +33,7 @@ void RummyDeal::refill() {
   RummyCard top = pile_.back();
   pile_.pop_back();
   deck_.swap(pile_);
-  std::shuffle(deck_.begin(), deck_.end(), random_);
+  shuffle(deck_);
   pile_.push_back(top);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <random>
 
 #include "server/tables/rummy/RummyCard.h"
 
@@ -10,7 +10,10 @@
 // names the wild rank, the closed deck and the open pile (its last card on top).
 class RummyDeal {
  public:
-  explicit RummyDeal(uint64_t seed);
+  // A uniform draw in [0, n): every shuffle of the hand is Fisher-Yates from the back with it.
+  using Below = std::function<uint64_t(uint64_t n)>;
+
+  explicit RummyDeal(Below below);
 
   RummyCard cutCard() const { return cut_; }
   // The next card of the deck; an empty deck is first refilled from the pile under its top card.
@@ -24,12 +27,16 @@ class RummyDeal {
   RummyCards dealHand(int count);
   // Turns the first card of the deck up to start the pile.
   void openPile();
+  // The shoe as shuffled, before anything was dealt: what the hand's draws decided.
+  const RummyCards& shuffledShoe() const { return shuffled_; }
 
  private:
   void refill();
+  void shuffle(RummyCards& cards);
 
-  std::mt19937_64 random_;
+  Below below_;
   RummyCards deck_;  // drawn from the back
   RummyCards pile_;
+  RummyCards shuffled_;
   RummyCard cut_;
 };

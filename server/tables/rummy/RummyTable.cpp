@@ -46,7 +46,17 @@ bool removeCard(RummyCards& hand, RummyCard card) {
 
 }  // namespace
 
-RummyTable::RummyTable(const Config& config, uint64_t seed) : config_(config), seed_(seed) {}
+RummyTable::RummyTable(const Config& config, uint64_t seed) : config_(config), random_(seed) {
+  below_ = [this](uint64_t n) { return std::uniform_int_distribution<uint64_t>(0, n - 1)(random_); };
+}
+
+std::string RummyTable::dealRecord() const {
+  if (!deal_) return {};
+  std::string record = "shoe=" + writeRummyCards(deal_->shuffledShoe()) + " cut=" + deal_->cutCard().code();
+  for (int i = 0; i < kSeats; ++i)
+    if (!dealt_[i].empty()) record += " seat" + std::to_string(i) + "=" + writeRummyCards(dealt_[i]);
+  return record;
+}
 
 int RummyTable::poolLimit() const { return config_.type == com::quorvinlabs::RUMMY_POOL_202 ? 202 : 101; }
 
@@ -182,8 +192,16 @@ void RummyTable::endPoolGameIfOver() {
   if (left <= 1) finishPoolGame();
 }
 
+bool RummyTable::startHand(double now) {
+  if (phase_ != Phase::Waiting && phase_ != Phase::Starting) return false;
+  int ready = static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return canPlay(s); }));
+  if (ready < 2) return false;
+  deal(now);
+  return true;
+}
+
 void RummyTable::maybeStart(double now) {
-  if (phase_ != Phase::Waiting) return;
+  if (phase_ != Phase::Waiting || !config_.selfStarting) return;
   int ready = static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [&](const Seat& s) { return canPlay(s); }));
   if (ready < 2) return;
   phase_ = Phase::Starting;
@@ -209,7 +227,7 @@ void RummyTable::deal(double now) {
     }
   }
   ++rounds_;
-  deal_.emplace(seed_ * 1000003u + static_cast<uint64_t>(rounds_));
+  deal_.emplace(below_);
   judge_ = RummyJudge::forCutCard(deal_->cutCard());
   handPot_ = 0;
   for (Seat& seat : seats_) {
@@ -222,8 +240,10 @@ void RummyTable::deal(double now) {
     seat.paid = 0;
   }
   dealer_ = nextPlaying(dealer_ < 0 ? kSeats - 1 : dealer_);
-  for (Seat& seat : seats_)
-    if (seat.state == InHand::Playing) seat.hand = deal_->dealHand(rummy_rules::kHandSize);
+  for (int i = 0; i < kSeats; ++i) {
+    dealt_[i].clear();
+    if (seats_[i].state == InHand::Playing) dealt_[i] = seats_[i].hand = deal_->dealHand(rummy_rules::kHandSize);
+  }
   deal_->openPile();
   addNewRound(RummyOutgoing::kEveryone);
   for (int i = 0; i < kSeats; ++i)
@@ -368,6 +388,8 @@ void RummyTable::show(int seat, const std::string& text, double now) {
   bool declaring = phase_ == Phase::Declaring && seat == declarer_;
   bool everyone = phase_ == Phase::EveryoneDeclaring && s.mustShow;
   if (!declaring && !everyone) return refuse(seat, "show out of turn");
+  // 13 cards in up to 13 groups take 51 characters; anything much longer is no hand.
+  if (text.size() > kMaxHandText) return refuse(seat, "show of an overlong hand");
   std::optional<RummyGroups> groups = parseRummyGroups(text);
   if (!groups || !sameCards(flatten(*groups), s.hand)) return refuse(seat, "show of cards that are not the hand");
   if (everyone) return loserShows(seat, *groups, now);
@@ -586,6 +608,7 @@ void RummyTable::advance(double now) {
         phase_ = Phase::Waiting;
         for (Seat& s : seats_) s.state = InHand::Out;
         endPoolGameIfOver();
+        handOver_ = true;
         maybeStart(now);
         break;
     }

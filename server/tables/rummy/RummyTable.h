@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct RummyCoins {
 class RummyTable {
  public:
   static constexpr int kSeats = 5;
+  static constexpr size_t kMaxHandText = 128;
 
   struct Config {
     com::quorvinlabs::RummyGameType type = com::quorvinlabs::RUMMY_POINTS;
@@ -42,11 +44,18 @@ class RummyTable {
     int startSeconds = 5;     // from enough players to the deal
     int resultSeconds = 10;   // results shown before the next deal
     double botSeconds = 1.5;  // a bot's thinking time
+    // True: the table deals by itself once two players can play, startSeconds later. False: a
+    // table server with its own round clock deals with startHand() and hears handOver().
+    bool selfStarting = true;
   };
 
   enum class Phase { Waiting, Starting, Turns, Declaring, EveryoneDeclaring, Results };
 
+  // Deals from a Mersenne Twister seeded with `seed`, unless setRandom() gives another source.
   RummyTable(const Config& config, uint64_t seed);
+  void setRandom(RummyDeal::Below below) { below_ = std::move(below); }
+  // What the current hand's draws dealt: the shuffled shoe, the cut card and each seat's cards.
+  std::string dealRecord() const;
 
   const Config& config() const { return config_; }
   int poolLimit() const;
@@ -61,6 +70,12 @@ class RummyTable {
   void onPacket(int seat, const com::quorvinlabs::RummyPacket& packet, double now);
   void advance(double now);
   std::optional<double> nextDeadline() const;
+  // Deals a hand now if two players or more can play; false otherwise.
+  bool startHand(double now);
+  // True once after each hand's results have been shown (the table is waiting again).
+  bool takeHandOver() { return std::exchange(handOver_, false); }
+  // The players who can be dealt into the next hand.
+  bool canPlay(int seat) const { return valid(seat) && canPlay(seats_[seat]); }
   // What a player who joins or comes back sees of the hand in progress: the deal, his cards, the turn.
   void sendStateTo(int seat, double now);
 
@@ -134,8 +149,10 @@ class RummyTable {
   void fillScoreFields(com::quorvinlabs::RummyPacket& packet, const Seat& seat) const;
 
   Config config_;
-  uint64_t seed_;
+  std::mt19937_64 random_;
+  RummyDeal::Below below_;
   std::array<Seat, kSeats> seats_{};
+  std::array<RummyCards, kSeats> dealt_{};
   Phase phase_ = Phase::Waiting;
   std::optional<RummyDeal> deal_;
   RummyJudge judge_{1};
@@ -149,6 +166,7 @@ class RummyTable {
   int rounds_ = 0;
   bool poolRunning_ = false;
   int64_t poolLeftovers_ = 0;  // buy-ins of pool players who left
+  bool handOver_ = false;
   std::vector<RummyOutgoing> outgoing_;
   std::vector<RummyCoins> coins_;
 };
