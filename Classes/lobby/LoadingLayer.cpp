@@ -29,6 +29,8 @@
 #include "rummy/RummyTutorialLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
+#include "videopoker/VideoPokerLayer.h"
+#include "videopoker/VideoPokerTutorial.h"
 
 using com::quorvinlabs::LobbyPacket2;
 
@@ -181,10 +183,7 @@ engine::Node* LoadingLayer::makeRulesPanel() const {
     case LobbyPacket2::RUMMY:
       return RummyTutorialLayer::create(action_.rummy_variant(), false, false, 100);
     case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
-    case LobbyPacket2::VIDEOPOKER:
-      engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
-                  OBCardNode::gameTypeInString(action_.game()).c_str());
-      return nullptr;
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerTutorial::create(action_.video_poker_variant(), false, false, 100);
     default: return nullptr;
   }
 }
@@ -238,7 +237,7 @@ void LoadingLayer::serverReturned(const std::string& address) {
 engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
-    case LobbyPacket2::VIDEOPOKER:
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
     case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
     case LobbyPacket2::ROULETTE:
