@@ -1,6 +1,6 @@
 // quorvin-server: reads the command line, serves until SIGINT or SIGTERM, then shuts down cleanly.
-#include "server/CommandLine.h"
-#include "server/Server.h"
+#include "server/core/CommandLine.h"
+#include "server/core/Server.h"
 
 #include <csignal>
 #include <cstdio>

@@ -19,8 +19,8 @@
 #include "engine/services/RecordingDialogs.h"
 #include "engine/services/RecordingHttpClient.h"
 #include "engine/services/SqliteUserDefault.h"
-#include "server/Server.h"
-#include "server/ServerLog.h"
+#include "server/core/Server.h"
+#include "server/base/ServerLog.h"
 
 namespace {
 

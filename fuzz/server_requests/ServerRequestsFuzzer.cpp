@@ -2,12 +2,12 @@
 // router, the form parser and every endpoint against a real (in-memory) database. Input layout:
 // byte 0 picks the method, then "<target>\n<body>". Nothing may crash, and every refusal must be a
 // 4xx with a reason.
-#include "server/Database.h"
-#include "server/FormFields.h"
-#include "server/RequestHandler.h"
-#include "server/Schema.h"
-#include "server/ServerLog.h"
-#include "server/SocialTokenVerifier.h"
+#include "server/db/Database.h"
+#include "server/api/FormFields.h"
+#include "server/api/RequestHandler.h"
+#include "server/db/Schema.h"
+#include "server/base/ServerLog.h"
+#include "server/stores/SocialTokenVerifier.h"
 
 #include <cstdint>
 #include <cstdlib>

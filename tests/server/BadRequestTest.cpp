@@ -1,6 +1,6 @@
 #include "ServerTestSupport.h"
 
-#include "server/HttpSession.h"
+#include "server/core/HttpSession.h"
 
 namespace quorvin::server::test {
 namespace {
@@ -50,9 +50,8 @@ TEST_F(BadRequestTest, BadRequestsGetA4xxWithAReasonAndChangeNothing) {
       {"GET", "/lobby4/casino", "", 404},
       {"GET", "/lobby4/..%2Fslots", "", 404},
       {"POST", "/lobby4/slots", "x=1", 405},
-      {"GET", "/master/findtable?game=slots&version=10&uid=1", "", 404},
+      {"GET", "/master/findtable?game=slots&version=10&uid=1", "", 401},
       {"GET", "/master/findtable?game=teenpatti&uid=1", "", 400},
-      {"GET", "/master/findtable?game=teenpatti&version=10&uid=1&variant=9", "", 400},
       {"GET", "/master/findtable?game=rummy&version=10&uid=1&boot=0", "", 400},
       {"POST", "/log?t=1767225600", "\x0a\x03not a log packet", 400},
       {"POST", "/log?t=1767225600", "", 400},

@@ -1,7 +1,7 @@
 #include "ServerTestSupport.h"
 
 #include "com/quorvinlabs/leaderboard.pb.h"
-#include "server/LeaderboardStore.h"
+#include "server/stores/LeaderboardStore.h"
 
 namespace quorvin::server::test {
 namespace {

@@ -1,7 +1,7 @@
-#include "server/CommandLine.h"
-#include "server/Crypto.h"
-#include "server/FormFields.h"
-#include "server/SocialTokenVerifier.h"
+#include "server/core/CommandLine.h"
+#include "server/base/Crypto.h"
+#include "server/api/FormFields.h"
+#include "server/stores/SocialTokenVerifier.h"
 
 #include <gtest/gtest.h>
 

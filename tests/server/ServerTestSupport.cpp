@@ -1,6 +1,6 @@
 #include "ServerTestSupport.h"
 
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/Server.h"
+#include "server/core/Server.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

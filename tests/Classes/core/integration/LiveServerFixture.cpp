@@ -14,7 +14,7 @@
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/EventCustom.h"
 #include "engine/services/CurlDownloader.h"
-#include "server/ServerLog.h"
+#include "server/base/ServerLog.h"
 
 namespace core_integration {
 

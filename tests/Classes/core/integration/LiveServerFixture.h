@@ -16,7 +16,7 @@
 #include "engine/services/PluginManager.h"
 #include "engine/services/RecordingDevice.h"
 #include "engine/services/RecordingDialogs.h"
-#include "server/Server.h"
+#include "server/core/Server.h"
 #include "tests/support/HeadlessDirector.h"
 #include "tests/support/TemporaryDirectory.h"
 

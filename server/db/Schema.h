@@ -1,0 +1,98 @@
+#pragma once
+
+namespace quorvin::server {
+
+// The tables of the server's database. Applied at every start; statements only create what is
+// missing, so an existing database keeps its data.
+inline constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  avatar TEXT NOT NULL,
+  social_id TEXT UNIQUE,
+  coins INTEGER NOT NULL DEFAULT 0,
+  diamonds INTEGER NOT NULL DEFAULT 0,
+  tickets INTEGER NOT NULL DEFAULT 0,
+  cash INTEGER NOT NULL DEFAULT 0,
+  pending_coins INTEGER NOT NULL DEFAULT 0,
+  pending_diamonds INTEGER NOT NULL DEFAULT 0,
+  pending_tickets INTEGER NOT NULL DEFAULT 0,
+  pending_cash INTEGER NOT NULL DEFAULT 0,
+  legacy_chips INTEGER NOT NULL DEFAULT 0,
+  previous_id INTEGER,
+  rated INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  last_seen INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS accounts_by_coins ON accounts (coins DESC, id);
+CREATE INDEX IF NOT EXISTS accounts_by_last_seen ON accounts (last_seen);
+
+CREATE TABLE IF NOT EXISTS credentials (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES accounts (id),
+  secret_hash BLOB NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS credentials_by_user ON credentials (user_id);
+
+CREATE TABLE IF NOT EXISTS transactions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES accounts (id),
+  applied INTEGER NOT NULL DEFAULT 0,
+  coins INTEGER NOT NULL DEFAULT 0,
+  diamonds INTEGER NOT NULL DEFAULT 0,
+  tickets INTEGER NOT NULL DEFAULT 0,
+  credit_coins INTEGER NOT NULL DEFAULT 0,
+  credit_diamonds INTEGER NOT NULL DEFAULT 0,
+  credit_tickets INTEGER NOT NULL DEFAULT 0,
+  credit_cash INTEGER NOT NULL DEFAULT 0,
+  next_id INTEGER
+);
+CREATE INDEX IF NOT EXISTS transactions_by_next ON transactions (next_id);
+
+-- A stale transaction id a device sent, and the fresh transaction it was handed instead.
+CREATE TABLE IF NOT EXISTS stale_transactions (
+  user_id INTEGER NOT NULL REFERENCES accounts (id),
+  stale_id INTEGER NOT NULL,
+  next_id INTEGER NOT NULL,
+  PRIMARY KEY (user_id, stale_id)
+);
+
+CREATE TABLE IF NOT EXISTS scores (
+  board TEXT NOT NULL,
+  period INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES accounts (id),
+  score INTEGER NOT NULL,
+  PRIMARY KEY (board, period, user_id)
+);
+CREATE INDEX IF NOT EXISTS scores_by_rank ON scores (board, period, score DESC, user_id);
+
+CREATE TABLE IF NOT EXISTS devices (
+  id TEXT PRIMARY KEY,
+  app_id TEXT NOT NULL,
+  token TEXT NOT NULL,
+  debug INTEGER NOT NULL,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS analytics_batches (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL,
+  start_time INTEGER NOT NULL,
+  client_time INTEGER NOT NULL,
+  received_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS analytics_events (
+  batch_id INTEGER NOT NULL REFERENCES analytics_batches (id),
+  seq INTEGER NOT NULL,
+  event INTEGER NOT NULL,
+  delta INTEGER NOT NULL,
+  custom_event TEXT,
+  args TEXT NOT NULL,
+  PRIMARY KEY (batch_id, seq)
+);
+)sql";
+
+}  // namespace quorvin::server
