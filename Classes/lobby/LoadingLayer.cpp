@@ -27,6 +27,7 @@
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
 #include "rummy/RummyTutorialLayer.h"
+#include "slots/SlotLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerLayer.h"
@@ -237,11 +238,11 @@ void LoadingLayer::serverReturned(const std::string& address) {
 engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
+    case LobbyPacket2::SLOTS: return SlotLayer::create(machine(), action_.has_min_coins() ? action_.min_coins() : 1);
     case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
     case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
     case LobbyPacket2::ROULETTE:
-    case LobbyPacket2::SLOTS:
     default:
       engine::log(engine::LogLevel::Warning, "LoadingLayer: the %s screen is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());

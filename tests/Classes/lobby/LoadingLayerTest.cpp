@@ -9,6 +9,8 @@
 #include "engine/services/HttpRequest.h"
 #include "lobby/LoadingLayer.h"
 #include "lobby/MainMenuLayer.h"
+#include "slots/SlotLayer.h"
+#include "slots/SlotsUILayer.h"
 #include "ui/QVEffects.h"
 
 namespace lobby_test {
@@ -97,7 +99,11 @@ TEST_F(LoadingLayerTest, SlotsOpenTheMachineTheCardNamesAtOnce) {
   EXPECT_EQ(loading->machine(), "classic");
   EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("slots/classic/symbols.plist"));
   EXPECT_EQ(loading->getTableAddress(), "ok");
-  EXPECT_TRUE(anyLogLineContains("the slots screen is not built yet")) << "launched at once, no prompt";
+  nextFrame();
+  SlotLayer* slots = find<SlotLayer>();
+  ASSERT_TRUE(slots) << "launched at once, no prompt";
+  EXPECT_EQ(slots->getMachineName(), "classic");
+  EXPECT_EQ(slots->getControlBar()->getLineBet(), 250u);
 }
 
 TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {
