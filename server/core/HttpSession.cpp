@@ -23,6 +23,8 @@ HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& ha
     localHost_ = local.address().to_string();
     localPort_ = local.port();
   }
+  auto peer = stream_.socket().remote_endpoint(error);
+  if (!error) peerAddress_ = peer.address().to_string();
 }
 
 void HttpSession::start() {
@@ -67,6 +69,7 @@ void HttpSession::respond(const http::request<http::string_body>& request) {
   info.body = request.body();
   info.localHost = localHost_;
   info.localPort = localPort_;
+  info.peerAddress = peerAddress_;
   Reply reply = handler_.handle(info);
 
   std::string method(request.method_string());

@@ -92,9 +92,10 @@ bool Server::start() {
     return false;
   }
   if (!address.is_loopback() && config_.socialKey == kSandboxSocialKey) {
-    serverLog("refusing to listen on %s with the built-in social key: anyone can sign a token with it and take "
-              "over any social account; set a key of your own with --social-key or QUORVIN_SOCIAL_KEY",
-              config_.address.c_str());
+    serverLog(
+        "refusing to listen on %s with the built-in social key: anyone can sign a token with it and take "
+        "over any social account; set a key of your own with --social-key or QUORVIN_SOCIAL_KEY",
+        config_.address.c_str());
     return false;
   }
   asio::ip::tcp::endpoint endpoint(address, config_.port);
