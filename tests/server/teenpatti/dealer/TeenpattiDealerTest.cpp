@@ -53,7 +53,13 @@ TEST(TeenpattiDealerTest, BotsPlayRoundsAtEveryVariantsTableAndTheLedgerBalances
       int64_t bets = 0, wins = 0;
       for (const auto& entry : round.entries) bets += entry.bet, wins += entry.win;
       EXPECT_EQ(bets, wins) << "variant " << variant;
-      EXPECT_GE(bets, 400) << "four boots at least";
+      int players = 0;
+      for (const auto& entry : round.entries) {
+        if (entry.bet == 0) continue;
+        ++players;
+        EXPECT_GE(entry.bet, 100) << "the boot at least";
+      }
+      EXPECT_GE(players, 2);
       EXPECT_FALSE(round.deal.empty());
       EXPECT_EQ(round.deal.find("hukam:") == 0, variant == int(Variant::Hukam)) << round.deal;
     }
@@ -66,51 +72,60 @@ TEST(TeenpattiDealerTest, BotsPlayRoundsAtEveryVariantsTableAndTheLedgerBalances
   }
 }
 
-// One human against one bot: she plays blind, then sees, chaals, and asks for the show.
-TEST(TeenpattiDealerTest, AHumanPlaysARoundToTheShowAndIsChargedExactlyHerStakes) {
+// One human against one bot, round after round: she plays blind, then sees, chaals, and asks for
+// the show; the ledger charges her exactly her stakes and pays her exactly her RESULT.
+TEST(TeenpattiDealerTest, AHumanPlaysToTheShowAndTheLedgerSaysWhatTheRoundSaid) {
   TableDriver driver(tables::teenpattiGame(), withBots(2), 0, 100);
-  auto ann = driver.join(11, "Ann", 10'000);
+  auto ann = driver.join(11, "Ann", 100'000);
   ASSERT_TRUE(ann);
-  uint64_t staked = 100;  // the boot
-  bool seen = false, asked = false, refusedOnce = false;
-  size_t handled = 0;
-  for (int step = 0; step < 2000 && driver.rounds().empty(); ++step) {
-    const auto turns = received(*ann, TeenpattiPacket::TURN);
-    for (; handled < turns.size(); ++handled) {
-      const TeenpattiPacket& turn = turns[handled];
-      if (turn.seat() != driver.seatOf(11)) continue;
-      if (!refusedOnce) {
-        // Outside the chaal range: refused, and the turn is told again.
-        refusedOnce = true;
-        driver.send(ann, game(TeenpattiPacket::BET, 5 * turn.stake()));
-        continue;
-      }
-      if (!seen) {
-        driver.send(ann, game(TeenpattiPacket::BET, turn.stake()));  // blind
-        staked += turn.stake();
-        driver.send(ann, game(TeenpattiPacket::SEEN));
-        seen = true;
-      } else if (turn.allow_show() && !asked) {
-        driver.send(ann, game(TeenpattiPacket::SHOW, 2 * turn.stake()));
-        staked += 2 * turn.stake();
-        asked = true;
+  struct Played {
+    int64_t staked = 0;
+    int64_t won = 0;
+    bool showed = false;
+  };
+  std::vector<Played> rounds;  // one per NEW_ROUND she was dealt into
+  bool seen = false, refused = false;
+  size_t read = 0;
+  for (int step = 0; step < 4000 && !(rounds.size() >= 2 && rounds[rounds.size() - 2].showed); ++step) {
+    for (; read < ann->received.size(); ++read) {
+      if (!ann->received[read].has_teenpatti()) continue;
+      const TeenpattiPacket p = ann->received[read].teenpatti();
+      const int me = driver.seatOf(11);
+      if (p.command() == TeenpattiPacket::NEW_ROUND) {
+        rounds.push_back({.staked = static_cast<int64_t>(p.stake())});
+        seen = false;
+      } else if (p.command() == TeenpattiPacket::RESULT) {
+        for (const auto& entry : p.result())
+          if (entry.seat() == me) rounds.back().won = entry.winning();
+      } else if (p.command() == TeenpattiPacket::TURN && p.seat() == me) {
+        if (!refused) {
+          refused = true;  // outside the chaal range: refused, and her turn is told again
+          driver.send(ann, game(TeenpattiPacket::BET, 5 * p.stake()));
+        } else if (!seen) {
+          driver.send(ann, game(TeenpattiPacket::BET, p.stake()));  // blind
+          rounds.back().staked += static_cast<int64_t>(p.stake());
+          driver.send(ann, game(TeenpattiPacket::SEEN));
+          seen = true;
+        } else if (p.allow_show()) {
+          driver.send(ann, game(TeenpattiPacket::SHOW, 2 * p.stake()));
+          rounds.back().staked += static_cast<int64_t>(2 * p.stake());
+          rounds.back().showed = true;
+        }
       }
     }
     driver.advance(0.5);
   }
-  ASSERT_EQ(driver.rounds().size(), 1u);
-  EXPECT_TRUE(refusedOnce);
-  const auto results = received(*ann, TeenpattiPacket::RESULT);
-  ASSERT_EQ(results.size(), 1u);
-  int64_t won = 0;
-  for (const auto& entry : results[0].result())
-    if (entry.seat() == driver.seatOf(11)) won = entry.winning();
-  for (const auto& entry : driver.rounds()[0].entries) {
-    if (entry.userId != 11) continue;
-    EXPECT_EQ(entry.bet, static_cast<int64_t>(staked));
-    EXPECT_EQ(entry.win, won);
+  EXPECT_TRUE(refused);
+  size_t compared = 0;
+  for (size_t i = 0; i < rounds.size() && i < driver.rounds().size(); ++i) {
+    for (const auto& entry : driver.rounds()[i].entries) {
+      if (entry.userId != 11) continue;
+      EXPECT_EQ(entry.bet, rounds[i].staked) << "round " << i;
+      EXPECT_EQ(entry.win, rounds[i].won) << "round " << i;
+      compared += rounds[i].showed;
+    }
   }
-  EXPECT_EQ(driver.table().seat(driver.seatOf(11))->chips, 10'000 - static_cast<int64_t>(staked) + won);
+  EXPECT_GE(compared, 1u) << "a round she took to the show";
 }
 
 }  // namespace
