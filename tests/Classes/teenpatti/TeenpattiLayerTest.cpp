@@ -355,6 +355,14 @@ TEST_F(TeenpattiLayerTest, ResultsPayTheWinnerAndTellTheLocalPlayer) {
   }
   EXPECT_EQ(effectCount("table/sound/lost.mp3"), 1);
   EXPECT_EQ(effectCount("sound/winner.mp3"), 1);
+  // The one win adds a hand to the player's board.
+  int scores = 0;
+  for (const auto& sent : http_.sent()) {
+    if (sent.request->getTag() != "leaderboard_add") continue;
+    ++scores;
+    EXPECT_NE(sent.request->getRequestData().find("name=teenpatti_hands&userid=42&score=1"), std::string::npos);
+  }
+  EXPECT_EQ(scores, 1);
 }
 
 TEST_F(TeenpattiLayerTest, RoundOverWithAnEmptyWalletGoesBackToTheLobby) {
