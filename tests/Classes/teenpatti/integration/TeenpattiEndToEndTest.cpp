@@ -85,7 +85,7 @@ class WatchedLayer : public TeenpattiLayer {
   std::vector<RoundSeen> rounds;
 };
 
-class TeenpattiEndToEndTest : public ::testing::Test {
+class TeenpattiEndToEndTest : public ::testing::TestWithParam<int> {
  protected:
   static quorvin::server::tables::TableSettings quickTables() {
     quorvin::server::tables::TableSettings settings;
@@ -179,21 +179,41 @@ class TeenpattiEndToEndTest : public ::testing::Test {
   engine::SilentAudioEngine audio_;
   engine::Scene* scene_ = nullptr;
   engine::RefPtr<WatchedLayer> layer_;
+  uint64_t startCoins_ = 0;
   int lobbyLaunches_ = 0;
+
+  void sitAtTable(int variant);
+  void expectWalletFollowedEveryRound() const;
 };
 
-TEST_F(TeenpattiEndToEndTest, RoundsAgainstABotMoveTheWalletByExactlyWhatTheyAnnounced) {
+// Logs the guest in and opens the screen at a table of the variant.
+void TeenpattiEndToEndTest::sitAtTable(int variant) {
   User* user = User::getInstance();
   user->loginAsGuest();
   ASSERT_TRUE(runUntil([&] { return user->isLoggedIn(); }, 10));
-  const uint64_t startCoins = user->getCoins();
-  ASSERT_GT(startCoins, 1000u);
-
-  const std::string table = harness_.findTable({user->getUserId(), user->getSecret()}, "teenpatti", "variant=0&boot=100");
+  startCoins_ = user->getCoins();
+  ASSERT_GT(startCoins_, 1000u);
+  const std::string table = harness_.findTable({user->getUserId(), user->getSecret()}, "teenpatti",
+                                               "variant=" + std::to_string(variant) + "&boot=100");
   ASSERT_FALSE(table.empty());
   layer_ = WatchedLayer::create(table);
   ASSERT_TRUE(layer_);
   scene_->addChild(layer_.get());
+}
+
+void TeenpattiEndToEndTest::expectWalletFollowedEveryRound() const {
+  uint64_t coins = startCoins_;
+  for (const RoundSeen& r : layer_->rounds) {
+    if (!r.done) continue;
+    EXPECT_EQ(r.coinsBefore, coins) << "nothing moves the wallet between rounds";
+    EXPECT_EQ(static_cast<int64_t>(r.coinsAfter), static_cast<int64_t>(r.coinsBefore) - static_cast<int64_t>(r.staked) + r.won);
+    coins = r.coinsAfter;
+  }
+}
+
+TEST_F(TeenpattiEndToEndTest, RoundsAgainstABotMoveTheWalletByExactlyWhatTheyAnnounced) {
+  sitAtTable(0);
+  if (HasFatalFailure()) return;
 
   // Rounds until one went blind, seen, chaal and show to its RESULT (the bot may pack earlier).
   auto showedToTheEnd = [&] {
@@ -211,13 +231,28 @@ TEST_F(TeenpattiEndToEndTest, RoundsAgainstABotMoveTheWalletByExactlyWhatTheyAnn
   EXPECT_EQ(lobbyLaunches_, 0);
   EXPECT_EQ(layer_->getGameType(), 0);
 
-  uint64_t coins = startCoins;
-  for (const RoundSeen& r : layer_->rounds) {
-    if (!r.done) continue;
-    EXPECT_EQ(r.coinsBefore, coins) << "nothing moves the wallet between rounds";
-    EXPECT_EQ(static_cast<int64_t>(r.coinsAfter), static_cast<int64_t>(r.coinsBefore) - static_cast<int64_t>(r.staked) + r.won);
-    coins = r.coinsAfter;
-  }
+  expectWalletFollowedEveryRound();
 }
+
+// Every other variant's table, to its first result: the screen shows the variant and the wallet
+// follows the round.
+TEST_P(TeenpattiEndToEndTest, AVariantsTablePlaysToItsResult) {
+  const int variant = GetParam();
+  sitAtTable(variant);
+  if (HasFatalFailure()) return;
+  bool hukamShown = false;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        if (layer_->getTable() && layer_->getTable()->getNumCommonCards() == 1) hukamShown = true;
+        if (!layer_->rounds.empty() && !layer_->rounds.back().done) play();
+        return (!layer_->rounds.empty() && layer_->rounds.front().done) || HasFatalFailure();
+      },
+      60));
+  EXPECT_EQ(layer_->getGameType(), variant);
+  EXPECT_EQ(hukamShown, variant == com::quorvinlabs::TEENPATTI_HUKAM);
+  expectWalletFollowedEveryRound();
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, TeenpattiEndToEndTest, ::testing::Range(1, 8));
 
 }  // namespace
