@@ -28,6 +28,7 @@
 #include "lobby/OBCardNode.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "slots/SlotLayer.h"
+#include "teenpatti/TeenpattiLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerLayer.h"
@@ -240,7 +241,7 @@ engine::Node* LoadingLayer::makeGameScreen() const {
   switch (action_.game()) {
     case LobbyPacket2::SLOTS: return SlotLayer::create(machine(), action_.has_min_coins() ? action_.min_coins() : 1);
     case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
-    case LobbyPacket2::TEENPATTI:
+    case LobbyPacket2::TEENPATTI: return TeenpattiLayer::create(tableAddress_);
     case LobbyPacket2::RUMMY:
     case LobbyPacket2::ROULETTE:
     default:

@@ -11,6 +11,8 @@
 #include "lobby/MainMenuLayer.h"
 #include "slots/SlotLayer.h"
 #include "slots/SlotsUILayer.h"
+
+#include "teenpatti/TeenpattiLayer.h"
 #include "ui/QVEffects.h"
 
 namespace lobby_test {
@@ -73,8 +75,9 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   director_.tap(engine::Vec2(300, 300));
   nextFrame();
-  EXPECT_TRUE(anyLogLineContains("the teenpatti screen is not built yet"));
-  EXPECT_TRUE(find<MainMenuLayer>()) << "a game screen that is not built yet returns to the lobby";
+  TeenpattiLayer* table = find<TeenpattiLayer>();
+  ASSERT_TRUE(table) << "the table screen replaces the loading screen";
+  EXPECT_EQ(table->getServerUrl(), "ws://127.0.0.1:9/teenpatti/1");
 }
 
 TEST_F(LoadingLayerTest, ACardWithAnAddressSkipsTheSearch) {
