@@ -26,6 +26,7 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "roulette/RouletteLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
@@ -155,9 +156,7 @@ void LoadingLayer::loadAssets() {
       engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("videopoker/items.plist");
       srand48(static_cast<long>(director()->now()));
       break;
-    case LobbyPacket2::ROULETTE:
-      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("roulette/items.plist");
-      break;
+    case LobbyPacket2::ROULETTE: resource_manager::setupRoulette(); break;
     case LobbyPacket2::SLOTS: resource_manager::setupSlots(machine()); break;
     default: break;
   }
@@ -238,10 +237,10 @@ void LoadingLayer::serverReturned(const std::string& address) {
 engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
+    case LobbyPacket2::ROULETTE: return RouletteLayer::create(tableAddress_);
     case LobbyPacket2::VIDEOPOKER:
     case LobbyPacket2::TEENPATTI:
     case LobbyPacket2::RUMMY:
-    case LobbyPacket2::ROULETTE:
     case LobbyPacket2::SLOTS:
     default:
       engine::log(engine::LogLevel::Warning, "LoadingLayer: the %s screen is not built yet",
