@@ -26,6 +26,7 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "roulette/RouletteLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "slots/SlotLayer.h"
 #include "teenpatti/TeenpattiLayer.h"
@@ -159,9 +160,7 @@ void LoadingLayer::loadAssets() {
       engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("videopoker/items.plist");
       srand48(static_cast<long>(director()->now()));
       break;
-    case LobbyPacket2::ROULETTE:
-      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("roulette/items.plist");
-      break;
+    case LobbyPacket2::ROULETTE: resource_manager::setupRoulette(); break;
     case LobbyPacket2::SLOTS: resource_manager::setupSlots(machine()); break;
     default: break;
   }
@@ -196,10 +195,13 @@ void LoadingLayer::findTable() {
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();
   engine::log(engine::LogLevel::Info, "FIND_TABLE %s", address.c_str());
+  // The table server seats only the account the request proves; the secret is never logged.
+  const std::string proven = address + (address.back() == '&' ? "" : "&") + "secret=" +
+                             Utils::UriEncode(User::getInstance()->getSecret());
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Get);
-  request->setUrl(address);
+  request->setUrl(proven);
   request->setTag("findtable");
   request->setMaxResponseBytes(kMaxTableAnswerBytes);
   engine::RefPtr<LoadingLayer> self(this);  // kept alive until the answer
@@ -242,8 +244,8 @@ engine::Node* LoadingLayer::makeGameScreen() const {
     case LobbyPacket2::SLOTS: return SlotLayer::create(machine(), action_.has_min_coins() ? action_.min_coins() : 1);
     case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
     case LobbyPacket2::TEENPATTI: return TeenpattiLayer::create(tableAddress_);
+    case LobbyPacket2::ROULETTE: return RouletteLayer::create(tableAddress_);
     case LobbyPacket2::RUMMY:
-    case LobbyPacket2::ROULETTE:
     default:
       engine::log(engine::LogLevel::Warning, "LoadingLayer: the %s screen is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());
