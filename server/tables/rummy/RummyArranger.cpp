@@ -309,6 +309,16 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
     int lowest = std::countr_zero(found[m].mask);
     for (int card = lowest; card >= 0 && firstMeldOf[card] > m; --card) firstMeldOf[card] = m;
   }
+  // Wild cards that stand at their own place in no pure run only ever fill gaps, where any wild
+  // card does as well as another: the search treats them as copies of each other.
+  uint16_t wilds = 0, natural = 0;
+  for (int i = 0; i < n; ++i)
+    if (judge_.isWild(hand[i])) wilds |= static_cast<uint16_t>(1u << i);
+  for (const Meld& meld : found)
+    if (meld.kind == RummyMeld::PureRun) natural |= meld.mask;
+  const uint16_t fillers = static_cast<uint16_t>(wilds & ~natural);
+  for (int i = 0; i < n; ++i)
+    if (fillers >> i & 1) laterCopies[i] |= static_cast<uint16_t>(fillers & ~((2u << i) - 1));
   for (Meld& meld : found)
     for (int card = 0; card < n; ++card)
       if (!(meld.mask >> card & 1) && (laterCopies[card] & meld.mask)) meld.passedOver |= static_cast<uint16_t>(1u << card);
