@@ -224,6 +224,7 @@ void LoadingLayer::serverReturned(const std::string& address) {
   scheduleOnce(
       [this](float) {
         showSnackbar(kContinue);
+        setName("loading_continue");  // for scripts: a tap now opens the game
         continueListener_ = engine::EventListenerTouchOneByOne::create();
         continueListener_->onTouchBegan = [this](engine::Touch*, engine::Event*) {
           launchGame();

@@ -142,7 +142,7 @@ bool SearchTableLayer::init(const CardAction& action) {
   Position::shift(close_, -20, -20);
 
   warning_->setColor(engine::Color3B(0, 0, 0));
-  warning_->setWidth(panelBox.size.width - 50 - buyChips_->getBoundingBox().size.width);
+  warningWidth_ = panelBox.size.width - 50 - buyChips_->getBoundingBox().size.width;
   addChild(warning_);
   warning_->setVisible(false);
   return true;
@@ -194,7 +194,10 @@ void SearchTableLayer::selectOption(int index) {
   warning_->setVisible(!affordable);
   amount_->setColor(affordable ? kAffordable : kTooDear);
   if (!affordable) {
+    // Its two lines shrink into the width beside BUY CHIPS rather than wrap out of the panel.
     warning_->setString("You need minimum " + Utils::currency(required) + " coins\nto play on this table");
+    const float natural = warning_->getContentSize().width;
+    warning_->setScale(natural > warningWidth_ ? warningWidth_ / natural : 1);
     const Rect panelBox = panel_->getBoundingBox();
     Position::position(warning_, panelBox.getMinX(), takeSeat_->getBoundingBox().getMidY(), 0, 0.5f);
     Position::shift(warning_, 30, 0);

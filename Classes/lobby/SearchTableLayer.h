@@ -72,6 +72,7 @@ class SearchTableLayer : public engine::LayerColor {
   std::vector<long> options_;
   int selected_ = 0;
   int multiplier_ = 1;
+  float warningWidth_ = 0;
 
   engine::RefPtr<engine::Scale9Sprite> panel_;
   engine::RefPtr<engine::Label> title_;

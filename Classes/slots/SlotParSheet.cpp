@@ -195,6 +195,8 @@ SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint6
       for (int c = 0; c < s->count(r); ++c) strips[r].push_back(s);
   for (const auto& strip : strips)
     if (strip.size() < 3) return sim;
+  // Free spins that win more than one free spin on average never end.
+  if (exact(machine).freeSpinsPerSpin >= 1) return sim;
   const std::string kind = machine.bonusSymbolName();
   const std::string& settings = machine.getBonusSettings();
 

@@ -1,12 +1,14 @@
 #include "server/core/HttpSession.h"
 
 #include "server/base/ServerLog.h"
+#include "server/core/TableSocketSession.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 namespace quorvin::server {
 
@@ -21,6 +23,8 @@ HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& ha
     localHost_ = local.address().to_string();
     localPort_ = local.port();
   }
+  auto peer = stream_.socket().remote_endpoint(error);
+  if (!error) peerAddress_ = peer.address().to_string();
 }
 
 void HttpSession::start() {
@@ -47,6 +51,10 @@ void HttpSession::onRead(beast::error_code error) {
     return sendError(http::status::request_header_fields_too_large, "headers too large");
   }
   if (error) return sendError(http::status::bad_request, "malformed request");
+  if (beast::websocket::is_upgrade(parser_->get())) {
+    if (auto* tables = handler_.tables()) return TableSocketSession::start(std::move(stream_), parser_->release(), *tables);
+    return sendError(http::status::not_found, "no table servers here");
+  }
   respond(parser_->get());
 }
 
@@ -61,6 +69,7 @@ void HttpSession::respond(const http::request<http::string_body>& request) {
   info.body = request.body();
   info.localHost = localHost_;
   info.localPort = localPort_;
+  info.peerAddress = peerAddress_;
   Reply reply = handler_.handle(info);
 
   std::string method(request.method_string());

@@ -45,6 +45,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   RequestHandler& handler_;
   std::string localHost_;
   uint16_t localPort_ = 0;
+  std::string peerAddress_;
   std::array<char, 4096> discard_{};
   ConnectionLimiter::Slot slot_;
 };

@@ -18,8 +18,8 @@ WalCheckpointer::WalCheckpointer(const std::string& path, std::mutex& writers) :
   sqlite3_busy_timeout(db_, 1000);
   // A connection only opens the log when it first reads; until then a checkpoint does nothing.
   // The checkpoint syncs the log before copying it and the database before the log is reused.
-  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; SELECT COUNT(*) FROM sqlite_schema;", nullptr, nullptr,
-                   nullptr) != SQLITE_OK) {
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; SELECT COUNT(*) FROM sqlite_schema;", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
     serverLog("sqlite: cannot read %s for checkpoints: %s", path.c_str(), sqlite3_errmsg(db_));
     sqlite3_close(db_);
     db_ = nullptr;

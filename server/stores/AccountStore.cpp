@@ -74,8 +74,8 @@ AccountStore::AccountStore(Database& db, AccountSettings settings)
       dropPredecessor_(db.prepare("DELETE FROM transactions WHERE next_id = ?1 AND user_id = ?2")),
       selectStale_(db.prepare("SELECT s.next_id FROM stale_transactions s JOIN transactions t ON t.id = s.next_id"
                               " WHERE s.user_id = ?1 AND s.stale_id = ?2 AND t.applied = 0")),
-      recordStale_(db.prepare(
-          "INSERT OR REPLACE INTO stale_transactions (user_id, stale_id, next_id) VALUES (?1, ?2, ?3)")),
+      recordStale_(
+          db.prepare("INSERT OR REPLACE INTO stale_transactions (user_id, stale_id, next_id) VALUES (?1, ?2, ?3)")),
       updateRated_(db.prepare("UPDATE accounts SET rated = 1 WHERE id = ?1")),
       addPending_(db.prepare(
           "UPDATE accounts SET pending_coins = ?2, pending_diamonds = ?3, pending_tickets = ?4, pending_cash = ?5"

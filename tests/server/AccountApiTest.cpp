@@ -90,7 +90,6 @@ TEST_F(AccountApiTest, ARepeatedTransactionIsAppliedOnceAndARetryWithMoreChanges
   ASSERT_EQ(grown.status, 200);
   EXPECT_EQ(parseJson(grown.body)["server_coins"].GetInt64(), 150);
   EXPECT_EQ(coinsOf(account.userId), 10150);
-
 }
 
 // Once the next id has been used, the old one is stale: its change is not applied, and the device

@@ -48,7 +48,8 @@ TEST_F(ConnectionLimitsTest, ADrainedConnectionClosesAtItsDeadlineHoweverItTrick
     asio::write(socket, asio::buffer("x", 1), error);
     closed = static_cast<bool>(error);
   }
-  EXPECT_TRUE(closed) << "still open " << (steady_clock::now() - answered).count() / 1'000'000 << " ms after the answer";
+  EXPECT_TRUE(closed) << "still open " << (steady_clock::now() - answered).count() / 1'000'000
+                      << " ms after the answer";
 }
 
 TEST_F(ConnectionLimitsTest, OneAddressHoldsNoMoreThanItsShareOfConnections) {
@@ -74,7 +75,8 @@ TEST(ConnectionLimitsProcessTest, RunningOutOfDescriptorsBacksOffAndLogsOncePerI
     size_t maxConnections;  // 0: from the descriptor limit
     const char* logged;
   };
-  for (const Case& c : {Case{0, "connections at the limit of 32"}, Case{100000, "accept failed: Too many open files"}}) {
+  for (const Case& c :
+       {Case{0, "connections at the limit of 32"}, Case{100000, "accept failed: Too many open files"}}) {
     TempDir dir;
     const auto logPath = dir.path() / "stderr";
     int portPipe[2];

@@ -19,9 +19,10 @@ TEST(DatabaseTest, TheLogStaysBoundedUnderSustainedWrites) {
   const auto path = dir.path() / "db.sqlite";
   auto db = Database::open(path.string());
   ASSERT_TRUE(db);
-  ASSERT_TRUE(db->exec("CREATE TABLE rows (id INTEGER PRIMARY KEY, value BLOB NOT NULL);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 64)"
-                       " INSERT INTO rows SELECT i, zeroblob(3000) FROM n;"));
+  ASSERT_TRUE(
+      db->exec("CREATE TABLE rows (id INTEGER PRIMARY KEY, value BLOB NOT NULL);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 64)"
+               " INSERT INTO rows SELECT i, zeroblob(3000) FROM n;"));
   auto update = db->prepare("UPDATE rows SET value = randomblob(3000) WHERE id = ?1");
   const auto wal = path.string() + "-wal";
   uintmax_t largest = 0;

@@ -4,11 +4,16 @@
 
 namespace quorvin::server::teenpatti {
 
-Deck Deck::shuffled(Variant variant, std::mt19937_64& random) {
+std::vector<Card> Deck::cardsOf(Variant variant) {
   const int lowest = variant == Variant::Royal ? 10 : Card::kLowestRank;
   std::vector<Card> cards;
   for (int i = 0; i < Card::kDeckSize; ++i)
     if (Card::fromIndex(i).rank() >= lowest) cards.push_back(Card::fromIndex(i));
+  return cards;
+}
+
+Deck Deck::shuffled(Variant variant, std::mt19937_64& random) {
+  std::vector<Card> cards = cardsOf(variant);
   std::shuffle(cards.begin(), cards.end(), random);
   return Deck(std::move(cards));
 }

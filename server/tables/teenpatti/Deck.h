@@ -12,6 +12,8 @@ namespace quorvin::server::teenpatti {
 // The cards of one round in the order they are drawn: 52 cards, or the 20 tens to aces of Royal.
 class Deck {
  public:
+  // The variant's cards in deck order ("2h" first), for a shuffle of the caller's.
+  static std::vector<Card> cardsOf(Variant variant);
   static Deck shuffled(Variant variant, std::mt19937_64& random);
   // These cards, drawn first to last (a test's deal).
   static Deck stacked(std::vector<Card> cards) { return Deck(std::move(cards)); }

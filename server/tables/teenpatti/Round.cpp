@@ -388,6 +388,12 @@ void Round::describe(int seat, double now, Outbox& out) const {
   if (hukam_) round.set_hukam(hukam_->text());
   addStatus(round);
   out.push_back({seat, std::move(round)});
+  if (const Player* p = find(seat); p && !p->folded) {
+    TeenpattiPacket cards;
+    cards.set_command(TeenpattiPacket::HAND);
+    cards.set_hand(handText(p->hand));
+    out.push_back({seat, std::move(cards)});
+  }
   if (phase_ == Phase::Betting) sendTurn(seat, now, out);
 }
 
@@ -462,6 +468,8 @@ bool Round::isPlaying(int seat) const {
 bool Round::isTurn(int seat) const {
   return phase_ == Phase::Betting && turn_ >= 0 && players_[static_cast<size_t>(turn_)].seat == seat;
 }
+
+int Round::turnSeat() const { return phase_ == Phase::Betting && turn_ >= 0 ? players_[static_cast<size_t>(turn_)].seat : -1; }
 
 bool Round::hasSeen(int seat) const {
   const Player* p = find(seat);

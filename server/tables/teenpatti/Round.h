@@ -69,7 +69,8 @@ class Round {
   void expire(double now, Outbox& out);
   // The player at `seat` left the table: he packs, whatever the moment.
   void leave(int seat, double now, Outbox& out);
-  // What a player who sits down during the round is told: the round in progress and the turn.
+  // What a player who sits down during the round is told: the round in progress and the turn, and
+  // his own cards when he plays in it (a player who comes back to his seat).
   void describe(int seat, double now, Outbox& out) const;
 
   double deadline() const { return deadline_; }
@@ -79,6 +80,8 @@ class Round {
   // For bots and tests.
   bool isPlaying(int seat) const;
   bool isTurn(int seat) const;
+  // The seat whose turn runs, or -1 (between turns, during a sideshow, before the first turn).
+  int turnSeat() const;
   bool hasSeen(int seat) const;
   bool isAskedForSideshow(int seat) const;
   std::optional<Hand> hand(int seat) const;

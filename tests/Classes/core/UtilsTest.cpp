@@ -15,11 +15,17 @@ TEST(Utils, CurrencyShortensWithIndianSuffixes) {
       {1050, "1K"},       {1999, "2.0K"},      {99'999, "100.0K"},    {100'000, "1L"},
       {2'500'000, "25L"}, {10'000'000, "1Cr"}, {32'000'000, "3.2Cr"}, {-1500, "-1.5K"},
       {-1000, "-1K"},     {0.5, "0.5"},
-      // Beyond the 64-bit range, at its ends; NaN as 0.
-      {1e30, "922337203685.5Cr"}, {std::numeric_limits<double>::infinity(), "922337203685.5Cr"},
-      {-std::numeric_limits<double>::infinity(), "-922337203685.5Cr"}, {std::nan(""), "0"},
   };
   for (const auto& [amount, text] : cases) EXPECT_EQ(Utils::currency(amount), text) << amount;
+  // Beyond the 64-bit range, at its ends; NaN as 0.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> beyond[] = {
+      {1e30, "922337203685.5Cr"},
+      {kInfinity, "922337203685.5Cr"},
+      {-kInfinity, "-922337203685.5Cr"},
+      {std::nan(""), "0"},
+  };
+  for (const auto& [amount, text] : beyond) EXPECT_EQ(Utils::currency(amount), text) << amount;
 }
 
 TEST(Utils, FullCurrencyGroupsEveryThreeDigitsOverTheWhole64BitRange) {

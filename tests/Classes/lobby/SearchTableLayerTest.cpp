@@ -54,6 +54,10 @@ TEST_F(SearchTableLayerTest, TheWalletDecidesBetweenTakeSeatAndBuyChips) {
   EXPECT_TRUE(search->getBuyChips()->isVisible());
   EXPECT_TRUE(search->getWarning()->isVisible());
   EXPECT_EQ(search->getWarning()->getString(), "You need minimum 1K coins\nto play on this table");
+  const engine::Rect warning = search->getWarning()->getBoundingBox();
+  EXPECT_EQ(search->getWarning()->getStringNumLines(), 2u);
+  EXPECT_LE(warning.getMaxX(), search->getBuyChips()->getBoundingBox().getMinX()) << "beside BUY CHIPS";
+  EXPECT_GE(warning.getMinY(), search->getPanel()->getBoundingBox().getMinY()) << "inside the panel";
   EXPECT_EQ(search->getAmount()->getColor(), engine::Color3B(155, 155, 155));
   EXPECT_NEAR(search->getFill()->getPercentage(), 200.0 / 3, 1e-4);
   const engine::Rect fill = search->getFill()->getBoundingBox();

@@ -26,6 +26,8 @@ std::array<int, 3> pixel(const std::filesystem::path& picture, int x, int y) {
   return {data[at], data[at + 1], data[at + 2]};
 }
 
+// Frames of exactly 1/60 s, so that drags scroll the same way every run; the script waits for what
+// the server's answers bring.
 std::string gameFlags(const engine::testing::TemporaryDirectory& dir, const ServerProcess& server) {
   return "--headless --fast --data-dir " + (dir.path() / "data").string() + " --api-host " + server.url() +
          " --asset-host " + server.url();
@@ -46,30 +48,28 @@ TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
   ASSERT_GT(server.port(), 0);
   const auto welcome = dir.path() / "welcome.png";
   const auto lobby = dir.path() / "lobby.png";
-  write(dir.path() / "session.txt", "wait 0.5\n"
-                                    "expect-node welcome_guest\n"
+  write(dir.path() / "session.txt", "wait-node 10 welcome_guest\n"
                                     "shot " + welcome.string() + "\n"
                                     "tap 512 55          # Login as Guest\n"
-                                    "wait 3\n"
+                                    "wait-node 10 card_game_slots\n"
                                     "expect-node lobby_slots\n"
-                                    "expect-node card_game_slots\n"
+                                    "wait 1.5            # the cards fade in\n"
                                     "shot " + lobby.string() + "\n" +
                                     kToVideoPoker +
                                     "expect-node card_drill_videopoker\n"
-                                    "tap 630 400         # VIDEO POKER: its sub-lobby\n"
-                                    "wait 3\n"
+                                    "tap 630 400         # VIDEO POKER: its sub-lobby, after its pack\n"
+                                    "wait-node 20 card_game_videopoker\n"
                                     "expect-node lobby_videopoker\n"
-                                    "expect-node card_game_videopoker\n"
                                     "tap 57 715          # back\n"
-                                    "wait 2\n"
+                                    "wait-node 10 card_game_slots\n"
                                     "expect-node lobby_slots\n" +
                                     kToVideoPoker +
-                                    "tap 890 260         # JACKS OR BETTER\n"
+                                    "tap 890 260         # DEUCES WILD\n"
                                     "wait 0.2\n"
                                     "expect-node loading\n"
-                                    "wait 3\n"
+                                    "wait-node 20 loading_continue\n"
                                     "tap 512 384         # CLICK ANYWHERE TO CONTINUE\n"
-                                    "wait 1\n");
+                                    "wait-node 10 card_game_slots\n");
   const ProgramRun run = runProgram(gameFlags(dir, server) + " --script " + (dir.path() / "session.txt").string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("guest clicked"), std::string::npos) << run.output;
@@ -84,7 +84,7 @@ TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
   EXPECT_GT(sky[2], sky[0]) << sky[0] << "," << sky[1] << "," << sky[2];
   EXPECT_GT(leather[0], leather[2]) << leather[0] << "," << leather[1] << "," << leather[2];
 
-  write(dir.path() / "again.txt", "wait 0.3\nexpect-node lobby_slots\n");
+  write(dir.path() / "again.txt", "wait-node 10 card_game_slots\nexpect-node lobby_slots\n");
   const ProgramRun again = runProgram(gameFlags(dir, server) + " --script " + (dir.path() / "again.txt").string());
   EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(again.output.find("guest clicked"), std::string::npos) << again.output;

@@ -6,6 +6,7 @@
 
 #include "server/tables/teenpatti/Bot.h"
 #include "server/tables/teenpatti/HandStrength.h"
+#include "server/tables/teenpatti/Round.h"
 
 namespace quorvin::server::teenpatti {
 namespace {
@@ -32,10 +33,10 @@ TEST(BotTest, BotsPlayWholeRoundsOfEveryVariantWithinTheRules) {
       for (int step = 0; step < 2000 && !round.over(); ++step) {
         bool acted = false;
         for (const Round::Entrant& e : seated) {
-          for (const TeenpattiPacket& packet : Bot::decide(round, e.seat, random)) {
-            const auto refusal = round.act(e.seat, packet, now, out);
-            ASSERT_FALSE(refusal) << *refusal << " variant " << v << " " << TeenpattiPacket::Command_Name(packet.command());
-            ++commands[packet.command()];
+          if (const auto packet = Bot::decide(Bot::viewOf(round, e.seat), random)) {
+            const auto refusal = round.act(e.seat, *packet, now, out);
+            ASSERT_FALSE(refusal) << *refusal << " variant " << v << " " << TeenpattiPacket::Command_Name(packet->command());
+            ++commands[packet->command()];
             acted = true;
           }
         }
@@ -96,9 +97,9 @@ TEST(BotTest, AStrongSeenHandAsksForTheShowAndAWeakOneDeclinesASideshow) {
   ASSERT_TRUE(twoLeft.start(Deck::stacked(deal({"Ah", "As", "Ad", "2c", "7d", "9h"})), 0, out));
   twoLeft.expire(2, out);
   ASSERT_FALSE(twoLeft.act(0, seen(), 2, out));
-  auto plays = Bot::decide(twoLeft, 0, random);
-  ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0].command(), TeenpattiPacket::SHOW);
+  auto play = Bot::decide(Bot::viewOf(twoLeft, 0), random);
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->command(), TeenpattiPacket::SHOW);
 
   // Seat 1 asks seat 0, whose 5-3-2 is the worst hand there is.
   Round three(rules, {{0, 1000}, {1, 1000}, {2, 1000}}, 2);
@@ -114,10 +115,10 @@ TEST(BotTest, AStrongSeenHandAsksForTheShowAndAWeakOneDeclinesASideshow) {
   sideshow.set_command(TeenpattiPacket::SIDESHOW);
   sideshow.set_bet(200);
   ASSERT_FALSE(three.act(1, sideshow, 2, out));
-  plays = Bot::decide(three, 0, random);
-  ASSERT_EQ(plays.size(), 1u);
-  EXPECT_EQ(plays[0].command(), TeenpattiPacket::SIDESHOW_DECLINE);
-  EXPECT_TRUE(Bot::decide(three, 2, random).empty());  // neither his turn nor asked
+  play = Bot::decide(Bot::viewOf(three, 0), random);
+  ASSERT_TRUE(play);
+  EXPECT_EQ(play->command(), TeenpattiPacket::SIDESHOW_DECLINE);
+  EXPECT_FALSE(Bot::decide(Bot::viewOf(three, 2), random));  // neither his turn nor asked
 }
 
 }  // namespace

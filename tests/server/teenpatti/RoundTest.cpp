@@ -366,7 +366,7 @@ TEST_F(RoundTest, APlayerWhoSitsDownMidRoundIsToldTheRoundAndTheTurn) {
   now_ += 7.5;
   out_.clear();
   round_->describe(4, now_, out_);
-  ASSERT_EQ(out_.size(), 2u);
+  ASSERT_EQ(out_.size(), 2u);  // a newcomer: no cards
   EXPECT_EQ(out_[0].seat, 4);
   const TeenpattiPacket& round = out_[0].packet;
   EXPECT_EQ(round.command(), TeenpattiPacket::NEW_ROUND);
@@ -381,6 +381,12 @@ TEST_F(RoundTest, APlayerWhoSitsDownMidRoundIsToldTheRoundAndTheTurn) {
   EXPECT_EQ(out_[1].packet.command(), TeenpattiPacket::TURN);
   EXPECT_EQ(out_[1].packet.seat(), 2);
   EXPECT_EQ(out_[1].packet.start(), 7);
+  // A player of the round who comes back gets his cards again.
+  out_.clear();
+  round_->describe(0, now_, out_);
+  ASSERT_EQ(out_.size(), 3u);
+  EXPECT_EQ(out_[1].packet.command(), TeenpattiPacket::HAND);
+  EXPECT_EQ(out_[1].packet.hand(), "Ah,Kh,Qh");
 }
 
 }  // namespace
