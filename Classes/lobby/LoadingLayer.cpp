@@ -26,6 +26,7 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "rummy/RummyLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
@@ -238,9 +239,10 @@ void LoadingLayer::serverReturned(const std::string& address) {
 engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
+    case LobbyPacket2::RUMMY:
+      return RummyLayer::create(tableAddress_);
     case LobbyPacket2::VIDEOPOKER:
     case LobbyPacket2::TEENPATTI:
-    case LobbyPacket2::RUMMY:
     case LobbyPacket2::ROULETTE:
     case LobbyPacket2::SLOTS:
     default:
