@@ -16,8 +16,7 @@ double steadySeconds() {
 
 }  // namespace
 
-RummyTable::Config RummyDealer::configFor(const TableInfo& info) {
-  RummyTable::Config config;
+RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Config config) {
   config.type = static_cast<com::quorvinlabs::RummyGameType>(info.variant);
   config.pointValue = static_cast<int>(std::max<int64_t>(1, info.stake));
   config.buyIn = int64_t{config.pointValue} * rummy_rules::kMaxPoints;
@@ -25,8 +24,8 @@ RummyTable::Config RummyDealer::configFor(const TableInfo& info) {
   return config;
 }
 
-RummyDealer::RummyDealer(DealerContext& context)
-    : context_(context), table_(configFor(context.table()), 0), started_(steadySeconds()) {
+RummyDealer::RummyDealer(DealerContext& context, const RummyTable::Config& timings)
+    : context_(context), table_(configFor(context.table(), timings), 0), started_(steadySeconds()) {
   // Every draw of a hand comes from the round's chance.
   table_.setRandom([this](uint64_t n) { return context_.random().below(n); });
 }
@@ -100,15 +99,15 @@ class RummySeatedBot : public BotStrategy {
   std::optional<MessagePacket> react(int, const MessagePacket&, const DealerContext&) override { return std::nullopt; }
 };
 
-GameRules rummyGame() {
+GameRules rummyGame(const RummyTable::Config& timings) {
   GameRules rules;
   rules.name = "rummy";
   rules.variants = 3;
   rules.variantField = VariantField::Rummy;
   rules.defaultStake = 10;
   rules.minimumBalance = [](int64_t stake) { return stake * rummy_rules::kMaxPoints; };
-  rules.makeDealer = [](DealerContext& context) -> std::unique_ptr<TableDealer> {
-    return std::make_unique<RummyDealer>(context);
+  rules.makeDealer = [timings](DealerContext& context) -> std::unique_ptr<TableDealer> {
+    return std::make_unique<RummyDealer>(context, timings);
   };
   rules.makeBot = [] { return std::make_unique<RummySeatedBot>(); };
   return rules;

@@ -14,9 +14,10 @@ namespace quorvin::server::tables {
 class RummyDealer : public TableDealer {
  public:
   static constexpr int kClockTag = 1;
-  static RummyTable::Config configFor(const TableInfo& table);
+  // The table's config: `timings` with the variant, point value and buy-in of `table`.
+  static RummyTable::Config configFor(const TableInfo& table, RummyTable::Config timings);
 
-  explicit RummyDealer(DealerContext& context);
+  RummyDealer(DealerContext& context, const RummyTable::Config& timings);
 
   void startRound() override;
   void playerAction(int seat, const MessagePacket& packet) override;
