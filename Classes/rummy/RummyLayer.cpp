@@ -57,7 +57,9 @@ void playSound(const char* file) {
 
 }  // namespace
 
-RummyLayer* RummyLayer::create(const std::string& url) { return engine::create<RummyLayer>(url); }
+RummyLayer* RummyLayer::create(const std::string& url) {
+  return engine::create<RummyLayer>(url);
+}
 
 bool RummyLayer::init(const std::string& url) {
   if (!TPNetworkLayer::init(url)) return false;
@@ -95,8 +97,9 @@ bool RummyLayer::init(const std::string& url) {
   bar_->dropCallback = [this] { onDrop(); };
   bar_->declareCallback = [this] { onDeclareClicked(); };
 
-  menuButton_ = engine::MenuItemSprite::create(menuNormal, engine::Sprite::createWithSpriteFrameName("blue_menu_clicked.png"),
-                                               [this](engine::Ref*) { menuClicked(); });
+  menuButton_ =
+      engine::MenuItemSprite::create(menuNormal, engine::Sprite::createWithSpriteFrameName("blue_menu_clicked.png"),
+                                     [this](engine::Ref*) { menuClicked(); });
   engine::Menu* menu = engine::Menu::create({menuButton_});
   menu->setPosition(0, 0);
   addChild(menu, kMenuZ);
@@ -108,7 +111,8 @@ bool RummyLayer::init(const std::string& url) {
 void RummyLayer::onEnter() {
   TPNetworkLayer::onEnter();
   moneyListener_ = getEventDispatcher()->addCustomEventListener(kMoneyChanged, [this](engine::EventCustom*) {
-    if (table_ && mySeat_ != kNoSeat) table_->setChips(mySeat_, static_cast<long long>(User::getInstance()->getCoins()));
+    if (table_ && mySeat_ != kNoSeat)
+      table_->setChips(mySeat_, static_cast<long long>(User::getInstance()->getCoins()));
   });
 }
 
@@ -200,7 +204,9 @@ void RummyLayer::showResults() {
   results_->selectSeat(mySeat_);
 }
 
-std::string RummyLayer::playerName(int seat) const { return table_->getPlayerName(seat, kNoSeat); }
+std::string RummyLayer::playerName(int seat) const {
+  return table_->getPlayerName(seat, kNoSeat);
+}
 
 // ---- the table ------------------------------------------------------------------------------
 
@@ -245,7 +251,7 @@ void RummyLayer::resetTable(const ControlPacket& control) {
   bar_->hideMessage();
 
   const char* logo = isPool() ? (gameType_ == com::quorvinlabs::RUMMY_POOL_101 ? "rummy/tbl_logo_i_101.png"
-                                                                                : "rummy/tbl_logo_i_202.png")
+                                                                               : "rummy/tbl_logo_i_202.png")
                               : "rummy/tbl_logo_i_points.png";
   if (engine::Sprite* decoration = engine::Sprite::create(logo)) {
     decoration->setOpacity(kLogoOpacity);

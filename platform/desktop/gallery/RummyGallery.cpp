@@ -24,7 +24,8 @@ void addSearchPath(const std::string& path) {
 bool loadSheets() {
   auto* files = engine::FileUtils::getInstance();
   addSearchPath(files->getWritablePath() + "Remote/");
-  if (!files->isFileExist("rummy/sprites.plist")) addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage/");
+  if (!files->isFileExist("rummy/sprites.plist"))
+    addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage/");
   auto* frames = engine::SpriteFrameCache::getInstance();
   for (const char* sheet : {"table/items.plist", "menu/items.plist", "avatars/avatars.plist"})
     frames->addSpriteFramesWithFile(sheet);

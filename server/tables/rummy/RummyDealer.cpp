@@ -30,7 +30,9 @@ RummyDealer::RummyDealer(DealerContext& context, const RummyTable::Config& timin
   table_.setRandom([this](uint64_t n) { return context_.random().below(n); });
 }
 
-double RummyDealer::now() const { return std::max(steadySeconds() - started_, floor_); }
+double RummyDealer::now() const {
+  return std::max(steadySeconds() - started_, floor_);
+}
 
 void RummyDealer::flush() {
   for (RummyOutgoing& out : table_.takeOutgoing()) {

@@ -35,8 +35,8 @@ class RummyDealer : public TableDealer {
 
   DealerContext& context_;
   RummyTable table_;
-  double started_;        // the steady clock at construction, in seconds
-  double floor_ = 0;      // the time of the last timer that fired: the table's clock never runs behind it
+  double started_;    // the steady clock at construction, in seconds
+  double floor_ = 0;  // the time of the last timer that fired: the table's clock never runs behind it
   std::optional<double> due_;
   bool inRound_ = false;
 };

@@ -41,7 +41,9 @@ int64_t ledger(const std::vector<RoundRecord>& rounds) {
 
 class RummyDealerTest : public ::testing::Test {
  protected:
-  RummyDealerTest() { setServerLogSink([](std::string_view) {}); }
+  RummyDealerTest() {
+    setServerLogSink([](std::string_view) {});
+  }
   ~RummyDealerTest() override { setServerLogSink({}); }
 };
 

@@ -152,7 +152,8 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
 
   // A popup on the scene (the DROP question) or on the screen (the pool's final result).
   PopupLayer* popup() const {
-    for (const engine::Node* parent : {static_cast<const engine::Node*>(scene_), static_cast<const engine::Node*>(layer_.get())})
+    for (const engine::Node* parent :
+         {static_cast<const engine::Node*>(scene_), static_cast<const engine::Node*>(layer_.get())})
       for (engine::Node* child : parent->getChildren())
         if (auto* p = dynamic_cast<PopupLayer*>(child)) return p;
     return nullptr;
