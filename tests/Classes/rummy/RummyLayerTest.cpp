@@ -1,5 +1,6 @@
 #include "rummy/RummyLayer.h"
 
+#include "com/quorvinlabs/lobby2.pb.h"
 #include "core/User.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -300,6 +301,82 @@ TEST_F(RummyLayerTest, FinishingDeclaresAndDeclareSendsTheArrangedHand) {
   EXPECT_EQ(User::getInstance()->getCoins(), 4200u);
   EXPECT_TRUE(layer_->getResults()->isVisible());
   EXPECT_EQ(layer_->getResults()->getSelectedSeat(), kMe);
+}
+
+TEST_F(RummyLayerTest, APoolTableIsRegisteredForResumingAndLeavingForgetsIt) {
+  open(com::quorvinlabs::RUMMY_POOL_202);
+  EXPECT_EQ(table()->getStyle(), TPTableStyle::RummyPool);
+  EXPECT_EQ(store_.getStringForKey("resume_url", ""), "ws://tables.test/tables/rummy/1/ticket");
+  EXPECT_EQ(store_.getIntegerForKey("resume_game_type", -1), com::quorvinlabs::LobbyPacket2::RUMMY);
+  EXPECT_NEAR(store_.getDoubleForKey("resume_timeout", 0) - director_.director()->now(), 7200, 1);
+  EXPECT_EQ(table()->getBottomMessage()->getString(), "Wait for all Players to Join");
+  layer_->onLeave();
+  EXPECT_EQ(store_.getStringForKey("resume_url", "x"), "");
+  EXPECT_EQ(lobbyLaunches_, 1);
+}
+
+TEST_F(RummyLayerTest, TheDealsStatusesSetEachSeatAndOtherPlayersComeAndGo) {
+  open(com::quorvinlabs::RUMMY_POOL_101);
+  seat(3, "9", "Kabir");
+  seat(4, "10", "Ravi");
+  RummyPacket round = command(RummyPacket::NEW_ROUND);
+  round.set_joker("Zz");
+  const std::pair<int, Status::PlayerStatusType> statuses[] = {
+      {kMe, Status::PLAYING}, {kOther, Status::DROPPED}, {3, Status::BUSTED}, {4, Status::INVALID}};
+  for (const auto& [seat, type] : statuses) {
+    Status* status = round.add_status();
+    status->set_seat(seat);
+    status->set_type(type);
+    status->set_points(seat * 10 + 7);
+  }
+  receive(round);
+  EXPECT_EQ(table()->getSeat(kMe)->numCards(), 13);
+  EXPECT_EQ(table()->getPlayerOpacity(kMe), 255);
+  EXPECT_EQ(table()->getSeat(kOther)->getMessage(), "DROPPED");
+  EXPECT_EQ(table()->getSeat(3)->getMessage(), "BUSTED");
+  EXPECT_EQ(table()->getSeat(4)->getMessage(), "INVALID");
+  EXPECT_EQ(table()->getPlayerOpacity(3), 150);
+  // Pool points on the seats' counters.
+  EXPECT_EQ(table()->getSeat(3)->getChips(), 37);
+  EXPECT_FALSE(layer_->getResults()->hasResult(4)) << "no tab for a seat that is not playing";
+  EXPECT_NE(layer_->getResults()->getTab(kMe), nullptr);
+  EXPECT_EQ(layer_->getPoolLimit(), 101);
+
+  // Another player's chat shows on his seat; a line from my own seat is mine already.
+  MessagePacket chat;
+  chat.mutable_control()->set_command(ControlPacket::CHAT);
+  chat.mutable_control()->set_seat(3);
+  chat.mutable_control()->set_message("Good luck");
+  receive(chat);
+  EXPECT_TRUE(table()->getSeat(3)->getChatBubble() && table()->getSeat(3)->getChatBubble()->isVisible());
+  MessagePacket leave;
+  leave.mutable_control()->set_command(ControlPacket::LEAVE);
+  leave.mutable_control()->set_seat(kMe);
+  receive(leave);
+  EXPECT_FALSE(table()->isSitting(kMe));
+  EXPECT_EQ(layer_->getResults()->getTab(kMe), nullptr);
+}
+
+TEST_F(RummyLayerTest, TheMoneyListenerKeepsMySeatsCounterOnTheWallet) {
+  open(com::quorvinlabs::RUMMY_POINTS);
+  EXPECT_EQ(table()->getSeat(kMe)->getChips(), 5000);
+  User::getInstance()->addCoins(250);
+  director_.step();
+  EXPECT_EQ(table()->getSeat(kMe)->getChips(), 5250);
+  // A newcomer on a points table sits out until the next deal.
+  MessagePacket newcomer;
+  ControlPacket& control = *newcomer.mutable_control();
+  control.set_command(ControlPacket::NEW_PLAYER);
+  control.set_seat(4);
+  control.mutable_player()->set_id("11");
+  control.mutable_player()->set_name("Tara");
+  control.mutable_player()->set_avatar("guy_3.jpg");
+  receive(newcomer);
+  EXPECT_EQ(table()->getSeat(4)->getMessage(), "SITTING OUT");
+  // Seats outside the table are ignored.
+  RummyPacket stray = command(RummyPacket::DRAW_DECK, 7);
+  receive(stray);
+  EXPECT_EQ(table()->getSeat(4)->numCards(), 0);
 }
 
 }  // namespace
