@@ -676,4 +676,22 @@ void RummyTable::sendStateTo(int seat, double now) {
   const Seat& s = seats_[seat];
   if (s.state == InHand::Playing) queue(seat, RummyPacket::HAND).set_hand(writeRummyCards(s.hand));
   if (phase_ == Phase::Turns) sendTurn(turnSeat_, now, seat);
+  // A declaration under way: who declares, with the time already gone.
+  const int elapsed = static_cast<int>(std::floor(now - phaseStarted_));
+  if (phase_ == Phase::Declaring) {
+    RummyPacket& declare = queue(seat, RummyPacket::DECLARE);
+    declare.set_seat(declarer_);
+    declare.set_is_everyone_declaring(false);
+    declare.set_total_duration(static_cast<int>(phaseSeconds_));
+    declare.set_start_duration(elapsed);
+  } else if (phase_ == Phase::EveryoneDeclaring) {
+    RummyPacket& declare = queue(seat, RummyPacket::DECLARE);
+    const auto winner =
+        std::find_if(seats_.begin(), seats_.end(), [](const Seat& x) { return x.state == InHand::Won; });
+    declare.set_seat(static_cast<int>(winner - seats_.begin()));
+    declare.set_is_everyone_declaring(true);
+    declare.set_is_me_declaring(s.mustShow);
+    declare.set_total_duration(static_cast<int>(phaseSeconds_));
+    declare.set_start_duration(elapsed);
+  }
 }

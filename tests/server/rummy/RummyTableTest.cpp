@@ -222,6 +222,36 @@ TEST(RummyTable, ThreeMissedTurnsInARowDropAPlayerAndExtraTimeComesFirst) {
   EXPECT_EQ(drop.score(), 40) << "the table drew for him: a middle drop";
 }
 
+TEST(RummyTable, APlayerWhoComesBackSeesTheDealHisCardsAndTheTurnAsTheyStand) {
+  TableRun run(pointsTable());
+  run.sit(0, 5000);
+  run.sit(1, 5000);
+  ASSERT_TRUE(run.runUntil([&] { return run.table.phase() == RummyTable::Phase::Turns; }));
+  const int me = run.table.turnSeat();
+  run.send(me, RummyPacket::DRAW_DISCARD);
+  run.now += 7;
+  run.sent.clear();
+  run.table.sendStateTo(me, run.now);
+  for (const RummyOutgoing& out : run.table.takeOutgoing()) run.sent.push_back(std::move(out));
+  for (const RummyOutgoing& out : run.sent) EXPECT_EQ(out.seat, me);
+  ASSERT_TRUE(run.saw(RummyPacket::NEW_ROUND));
+  EXPECT_FALSE(run.sentOf(RummyPacket::NEW_ROUND)[0]->has_discard()) << "he took the only open card";
+  EXPECT_EQ(parseRummyCards(run.sentOf(RummyPacket::HAND).at(0)->hand())->size(), 14u);
+  const RummyPacket& turn = *run.sentOf(RummyPacket::TURN).at(0);
+  EXPECT_TRUE(turn.drawn());
+  EXPECT_FALSE(turn.has_deck());
+  EXPECT_EQ(turn.start_duration(), 7);
+  // Finishing, then coming back while declaring.
+  run.send(me, RummyPacket::DECLARE, run.table.handOf(me).back().code());
+  run.sent.clear();
+  run.table.sendStateTo(me, run.now + 3);
+  for (const RummyOutgoing& out : run.table.takeOutgoing()) run.sent.push_back(std::move(out));
+  const RummyPacket& declare = *run.sentOf(RummyPacket::DECLARE).at(0);
+  EXPECT_EQ(declare.seat(), me);
+  EXPECT_FALSE(declare.is_everyone_declaring());
+  EXPECT_EQ(declare.start_duration(), 3);
+}
+
 // Whole hands between bots: what the table says adds up, and the coins it moves balance.
 TEST(RummyTable, BotsPlayPointsHandsWhoseCoinsBalance) {
   int valid = 0;
