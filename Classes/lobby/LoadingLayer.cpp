@@ -27,6 +27,7 @@
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
 #include "roulette/RouletteLayer.h"
+#include "rummy/RummyLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "slots/SlotLayer.h"
 #include "teenpatti/TeenpattiLayer.h"
@@ -245,7 +246,7 @@ engine::Node* LoadingLayer::makeGameScreen() const {
     case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
     case LobbyPacket2::TEENPATTI: return TeenpattiLayer::create(tableAddress_);
     case LobbyPacket2::ROULETTE: return RouletteLayer::create(tableAddress_);
-    case LobbyPacket2::RUMMY:
+    case LobbyPacket2::RUMMY: return RummyLayer::create(tableAddress_);
     default:
       engine::log(engine::LogLevel::Warning, "LoadingLayer: the %s screen is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());
