@@ -4,6 +4,7 @@
 #include "server/api/RequestHandler.h"
 #include "server/core/ConnectionLimiter.h"
 #include "server/core/ServerConfig.h"
+#include "server/core/TableAccounts.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -34,10 +35,11 @@ class Server {
 
   RequestHandler& handler() { return *handler_; }
   tables::TableService& tables() { return *tables_; }
+  TableLedgerStore& tableLedger() { return tableAccounts_->ledger(); }
 
  private:
-  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<tables::TableService> tables,
-         std::unique_ptr<RequestHandler> handler);
+  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<TableAccounts> tableAccounts,
+         std::unique_ptr<tables::TableService> tables, std::unique_ptr<RequestHandler> handler);
   void accept();
   // Waits a moment before accepting again (at the connection limit, out of descriptors).
   void acceptLater(const std::string& reason);
@@ -55,6 +57,7 @@ class Server {
 
   ServerConfig config_;
   std::unique_ptr<Database> db_;
+  std::unique_ptr<TableAccounts> tableAccounts_;
   std::unique_ptr<RequestHandler> handler_;
   boost::asio::io_context io_;
   // After io_: the tables hold connections of io_, so they go first.
