@@ -37,6 +37,8 @@ class Server {
  private:
   Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler);
   void accept();
+  // Hands an accepted connection to a session, or closes it when its address holds its share.
+  void serve(boost::asio::ip::tcp::socket socket);
   // Waits a moment before accepting again (at the connection limit, out of descriptors).
   void acceptLater(const std::string& reason);
 
