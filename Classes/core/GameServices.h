@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class AudioEngine;
@@ -12,6 +13,8 @@ class Downloader;
 class HttpClient;
 class PluginManager;
 class UserDefault;
+class WebSocket;
+class WebSocketFactory;
 }  // namespace engine
 
 // The addresses and identifiers the phone build fixed at build time; the desktop program overrides
@@ -24,6 +27,18 @@ struct GameSettings {
   std::string applicationId = "com.quorvinlabs.slots";
   std::string supportAddress = "support@quorvinlabs.invalid";
   std::string storeKey;
+
+  // Every address the game asks for is built here, one way: the setting (which holds the scheme)
+  // and the path, with no doubled "/" where a setting ends in one.
+  std::string apiUrl(std::string_view path) const { return join(apiHost, path); }
+  std::string assetUrl(std::string_view path) const { return join(assetHost, path); }
+  std::string pushUrl(std::string_view path) const { return join(pushHost, path); }
+
+ private:
+  static std::string join(std::string_view host, std::string_view path) {
+    if (!host.empty() && host.back() == '/' && !path.empty() && path.front() == '/') host.remove_suffix(1);
+    return std::string(host) + std::string(path);
+  }
 };
 
 // The services the game reaches, installed by the platform layer (or a test) before the first
@@ -40,6 +55,10 @@ class GameServices {
     engine::PluginManager* plugins = nullptr;
     engine::AudioEngine* audio = nullptr;
     DownloaderFactory makeDownloader;
+    // The table sessions' WebSocket clients (Beast on the desktop, the recording double in tests).
+    engine::WebSocketFactory* webSockets = nullptr;
+    // The way back from a game screen to the lobby; the lobby installs it.
+    std::function<void()> launchLobby;
     GameSettings settings;
   };
 
@@ -58,5 +77,9 @@ class GameServices {
   static engine::AudioEngine* audio();
   // A new downloader, or null when the platform has none.
   static std::unique_ptr<engine::Downloader> makeDownloader();
+  // A new WebSocket client, or null when the platform has none.
+  static std::unique_ptr<engine::WebSocket> makeWebSocket();
+  // Returns to the lobby; logged and skipped when nothing is installed.
+  static void launchLobby();
   static const GameSettings& settings();
 };

@@ -135,7 +135,7 @@ void QuorvinAssets::download(const std::string& pack, int version) {
 
   downloading_ = true;
   activeIdentifier_ = pack + ":" + std::to_string(version);
-  const std::string url = GameServices::settings().assetHost + "/" + std::to_string(version) + "/" + pack + ".zip";
+  const std::string url = GameServices::settings().assetUrl("/" + std::to_string(version) + "/" + pack + ".zip");
   downloader_->createDownloadFileTask(url, archivePath, activeIdentifier_);
 }
 
@@ -183,7 +183,10 @@ void QuorvinAssets::onError(const engine::DownloadTask& task, const std::string&
 void QuorvinAssets::complete(int code) {
   // The flag is cleared first, so that the callback may start the next download.
   downloading_ = false;
-  if (!cancelled_ && completionCallback) completionCallback(code);
+  if (cancelled_ || !completionCallback) return;
+  // A copy runs, so that the callback may replace or clear itself.
+  const CompletionCallback callback = completionCallback;
+  callback(code);
 }
 
 // The extractor logs "start uncompressing" once the archive is open and "end uncompressing".

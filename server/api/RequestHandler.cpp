@@ -2,6 +2,7 @@
 
 #include "com/quorvinlabs/leaderboard.pb.h"
 #include "com/quorvinlabs/log.pb.h"
+#include "server/api/TableSearch.h"
 #include "server/base/ServerLog.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -175,17 +176,10 @@ bool isDigits(std::string_view text) {
   return true;
 }
 
-// The table games, the variants their tables are opened for and the stake key of each lobby card.
-struct TableGame {
-  std::string_view name;
-  int64_t variants;
-};
-constexpr std::array<TableGame, 3> kTableGames = {{{"teenpatti", 8}, {"rummy", 3}, {"roulette", 2}}};
-constexpr std::array<std::string_view, 4> kStakeKeys = {"boot", "pv", "buyin", "min_bet"};
-
 }  // namespace
 
-RequestHandler::RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content)
+RequestHandler::RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content,
+                               tables::TableService* tables)
     : clock_(config.clock),
       packsDir_(config.packsDir),
       socialTokens_(config.socialKey),
@@ -194,6 +188,7 @@ RequestHandler::RequestHandler(const ServerConfig& config, Database& db, Content
       leaderboard_(db),
       devices_(db),
       analytics_(db),
+      tables_(tables),
       batchesPerAddress_(kBatchesPerAddressPerMinute, 60),
       batchesPerAccount_(kBatchesPerAccountPerMinute, 60) {}
 
@@ -233,12 +228,13 @@ Reply RequestHandler::handle(const RequestInfo& request) {
     if (!get) return wrongMethod();
     auto query = FormFields::parse(request.query);
     if (!query) return Reply::badRequest("malformed query");
-    return findTable(*query, request);
+    return findTable(*query, request, accounts_, tables_);
   }
 
   // Everything else is read-only content.
   if (!get) return wrongMethod();
   if (path == "/master/players") return playersOnline();
+  if (path.substr(0, 8) == "/rounds/") return revealRound(path.substr(8), tables_);
   if (path == "/chat/latest") return chat(false);
   if (path == "/chat/version") return chat(true);
   constexpr std::string_view kLobby = "/lobby4/";
@@ -399,36 +395,6 @@ Reply RequestHandler::lobby(std::string_view name, bool version) {
   if (!item) return Reply::notFound("unknown lobby");
   if (version) return Reply::text(http::status::ok, std::to_string(item->version));
   return Reply::protobuf(item->bytes);
-}
-
-Reply RequestHandler::findTable(const FormFields& query, const RequestInfo& request) {
-  auto game = requireText(query, "game", kMaxNameBytes, false);
-  if (!game.value) return Reply::badRequest(game.error);
-  const TableGame* table = nullptr;
-  for (const auto& candidate : kTableGames) {
-    if (candidate.name == *game.value) table = &candidate;
-  }
-  if (!table) return Reply::notFound("no tables for this game");
-  auto version = requireInteger(query, "version", 0, kInt32Max);
-  auto uid = requireInteger(query, "uid", -1, std::numeric_limits<int64_t>::max());
-  auto variant = optionalInteger(query, "variant", 0, table->variants - 1);
-  for (const auto* check : {&version, &uid, &variant}) {
-    if (!check->error.empty()) return Reply::badRequest(check->error);
-  }
-  for (auto key : kStakeKeys) {
-    if (auto stake = optionalInteger(query, key, 1, std::numeric_limits<int64_t>::max()); !stake.error.empty()) {
-      return Reply::badRequest(stake.error);
-    }
-  }
-  std::string host =
-      request.localHost.find(':') != std::string::npos ? "[" + request.localHost + "]" : request.localHost;
-  rapidjson::StringBuffer buffer;
-  JsonWriter writer(buffer);
-  writer.StartObject();
-  writer.Key("url");
-  writeString(writer, "ws://" + host + ":" + std::to_string(request.localPort) + "/table/" + *game.value);
-  writer.EndObject();
-  return Reply::json(finish(buffer));
 }
 
 Reply RequestHandler::playersOnline() {

@@ -10,6 +10,7 @@
 #include "server/api/Reply.h"
 #include "server/core/ServerConfig.h"
 #include "server/stores/SocialTokenVerifier.h"
+#include "server/tables/TableService.h"
 
 #include <boost/beast/http/verb.hpp>
 
@@ -36,12 +37,15 @@ struct RequestInfo {
 // used gets a 4xx with a short reason and changes nothing.
 class RequestHandler {
  public:
-  RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content);
+  // `tables` (may be null) serves the table search, the round reveals and the table connections.
+  RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content,
+                 tables::TableService* tables = nullptr);
 
   Reply handle(const RequestInfo& request);
 
   AccountStore& accounts() { return accounts_; }
   DeviceRegistry& devices() { return devices_; }
+  tables::TableService* tables() { return tables_; }
   AnalyticsStore& analytics() { return analytics_; }
 
  private:
@@ -54,7 +58,6 @@ class RequestHandler {
   std::optional<Reply> authenticate(const FormFields& form, int64_t userId);
   Reply leaderboardTop(const FormFields& query);
   Reply lobby(std::string_view name, bool version);
-  Reply findTable(const FormFields& query, const RequestInfo& request);
   Reply playersOnline();
   Reply chat(bool version);
   Reply analytics(const FormFields& query, std::string_view body, const std::string& peerAddress);
@@ -71,6 +74,7 @@ class RequestHandler {
   LeaderboardStore leaderboard_;
   DeviceRegistry devices_;
   AnalyticsStore analytics_;
+  tables::TableService* tables_;
   // Analytics batches name an account they cannot prove: they are kept apart from account data,
   // and limited per address and per account named.
   RateLimiter batchesPerAddress_;

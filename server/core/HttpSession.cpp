@@ -1,12 +1,14 @@
 #include "server/core/HttpSession.h"
 
 #include "server/base/ServerLog.h"
+#include "server/core/TableSocketSession.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 namespace quorvin::server {
 
@@ -49,6 +51,10 @@ void HttpSession::onRead(beast::error_code error) {
     return sendError(http::status::request_header_fields_too_large, "headers too large");
   }
   if (error) return sendError(http::status::bad_request, "malformed request");
+  if (beast::websocket::is_upgrade(parser_->get())) {
+    if (auto* tables = handler_.tables()) return TableSocketSession::start(std::move(stream_), parser_->release(), *tables);
+    return sendError(http::status::not_found, "no table servers here");
+  }
   respond(parser_->get());
 }
 

@@ -33,9 +33,11 @@ class Server {
   void stop();
 
   RequestHandler& handler() { return *handler_; }
+  tables::TableService& tables() { return *tables_; }
 
  private:
-  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<RequestHandler> handler);
+  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<tables::TableService> tables,
+         std::unique_ptr<RequestHandler> handler);
   void accept();
   // Hands an accepted connection to a session, or closes it when its address holds its share.
   void serve(boost::asio::ip::tcp::socket socket);
@@ -57,6 +59,8 @@ class Server {
   std::unique_ptr<Database> db_;
   std::unique_ptr<RequestHandler> handler_;
   boost::asio::io_context io_;
+  // After io_: the tables hold connections of io_, so they go first.
+  std::unique_ptr<tables::TableService> tables_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer acceptRetry_;
   std::shared_ptr<ConnectionLimiter> connections_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/stores/AccountStore.h"
+#include "server/tables/GameCatalog.h"
+#include "server/tables/TableSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,8 @@ struct ServerConfig {
   size_t maxConnections = 0;
   size_t maxConnectionsPerAddress = 64;
   AccountSettings accounts;
+  tables::TableSettings tables;
+  tables::GameCatalog tableGames = tables::GameCatalog::standard();
   // Wall-clock seconds since the Unix epoch; tests set their own.
   std::function<int64_t()> clock;
 };

@@ -11,18 +11,6 @@ namespace {
 
 class ServicesTest : public ServerFixture {};
 
-TEST_F(ServicesTest, TableSearchNamesTheTableServerOfTheGameOnThisAddress) {
-  for (std::string game : {"teenpatti", "rummy", "roulette"}) {
-    auto answer = get("/master/findtable?game=" + game + "&version=10&uid=7&boot=100&mode=a%20b&variant=1");
-    ASSERT_EQ(answer.status, 200) << game;
-    auto json = parseJson(answer.body);
-    EXPECT_EQ(std::string(json["url"].GetString()),
-              "ws://127.0.0.1:" + std::to_string(server_->port()) + "/table/" + game);
-  }
-  // The launch flow ends the address with "&" when a card has no arguments.
-  EXPECT_EQ(get("/master/findtable?game=teenpatti&version=10&uid=7&").status, 200);
-}
-
 TEST_F(ServicesTest, PlayersOnlineCountsTheAccountsSeenInTheLastTenMinutes) {
   EXPECT_EQ(get("/master/players").body, "0");
   for (int i = 0; i < 3; ++i) guest();

@@ -1,0 +1,60 @@
+#include "server/tables/TicketBook.h"
+
+#include "server/base/Crypto.h"
+
+#include <set>
+
+namespace quorvin::server::tables {
+
+std::string TicketBook::issue(int64_t userId, const std::string& table, int64_t now, int64_t lifetime) {
+  auto ticket = crypto::randomHex(32);
+  if (!ticket) return {};
+  std::lock_guard lock(mutex_);
+  dropExpired(now);
+  // One unused ticket per account and table: a second search replaces the first promise.
+  for (auto it = tickets_.begin(); it != tickets_.end();) {
+    const Ticket& t = it->second;
+    it = !t.used && t.userId == userId && t.table == table ? tickets_.erase(it) : std::next(it);
+  }
+  tickets_[*ticket] = Ticket{userId, table, now + lifetime, false};
+  return *ticket;
+}
+
+TicketBook::Check TicketBook::redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now) {
+  std::lock_guard lock(mutex_);
+  auto found = tickets_.find(ticket);
+  if (found == tickets_.end()) return Check::Unknown;
+  Ticket& t = found->second;
+  if (t.userId != userId) return Check::WrongUser;
+  if (t.table != table) return Check::WrongTable;
+  if (!t.used && now > t.expires) {
+    tickets_.erase(found);
+    return Check::Expired;
+  }
+  t.used = true;
+  return Check::Ok;
+}
+
+void TicketBook::revoke(int64_t userId, const std::string& table) {
+  std::lock_guard lock(mutex_);
+  for (auto it = tickets_.begin(); it != tickets_.end();) {
+    it = it->second.userId == userId && it->second.table == table ? tickets_.erase(it) : std::next(it);
+  }
+}
+
+int TicketBook::promised(const std::string& table, int64_t now) const {
+  std::lock_guard lock(mutex_);
+  std::set<int64_t> users;
+  for (const auto& [key, t] : tickets_) {
+    if (!t.used && t.table == table && now <= t.expires) users.insert(t.userId);
+  }
+  return static_cast<int>(users.size());
+}
+
+void TicketBook::dropExpired(int64_t now) {
+  for (auto it = tickets_.begin(); it != tickets_.end();) {
+    it = !it->second.used && now > it->second.expires ? tickets_.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace quorvin::server::tables
