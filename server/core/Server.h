@@ -33,6 +33,8 @@ class Server {
   void stop();
 
   RequestHandler& handler() { return *handler_; }
+  // The connections open now, HTTP and table sockets alike.
+  size_t openConnections() const { return connections_ ? connections_->open() : 0; }
   tables::TableService& tables() { return *tables_; }
 
  private:
