@@ -110,20 +110,26 @@ void Server::accept() {
   }
   acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, asio::ip::tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    // Out of descriptors or memory: accepting again at once would only fail again.
-    if (error) return acceptLater("accept failed: " + error.message());
-    auto peer = socket.remote_endpoint(error);
-    auto slot = error ? std::nullopt : connections_->admit(peer.address().to_string());
-    if (slot) {
-      socket.set_option(asio::ip::tcp::no_delay(true), error);
-      std::make_shared<HttpSession>(std::move(socket), *handler_, std::move(*slot))->start();
-    } else {
-      refusals_.log("refused a connection: " + std::to_string(connections_->maxPerAddress()) +
-                    " already open from that address");
-      socket.close(error);
-    }
+    // Out of descriptors or memory: accepting again at once would only fail again. A client that
+    // gave up before it was accepted costs nothing.
+    if (error && error != asio::error::connection_aborted) return acceptLater("accept failed: " + error.message());
+    if (!error) serve(std::move(socket));
     if (acceptor_.is_open()) accept();
   });
+}
+
+void Server::serve(asio::ip::tcp::socket socket) {
+  boost::system::error_code error;
+  auto peer = socket.remote_endpoint(error);
+  if (error) return;  // gone already
+  auto slot = connections_->admit(peer.address().to_string());
+  if (!slot) {
+    refusals_.log("refused a connection: " + std::to_string(connections_->maxPerAddress()) +
+                  " already open from that address");
+    return;
+  }
+  socket.set_option(asio::ip::tcp::no_delay(true), error);
+  std::make_shared<HttpSession>(std::move(socket), *handler_, std::move(*slot))->start();
 }
 
 void Server::acceptLater(const std::string& reason) {

@@ -34,6 +34,8 @@ class Server {
   void stop();
 
   RequestHandler& handler() { return *handler_; }
+  // The connections open now, HTTP and table sockets alike.
+  size_t openConnections() const { return connections_ ? connections_->open() : 0; }
   tables::TableService& tables() { return *tables_; }
   TableLedgerStore& tableLedger() { return tableAccounts_->ledger(); }
 
@@ -41,6 +43,8 @@ class Server {
   Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<TableAccounts> tableAccounts,
          std::unique_ptr<tables::TableService> tables, std::unique_ptr<RequestHandler> handler);
   void accept();
+  // Hands an accepted connection to a session, or closes it when its address holds its share.
+  void serve(boost::asio::ip::tcp::socket socket);
   // Waits a moment before accepting again (at the connection limit, out of descriptors).
   void acceptLater(const std::string& reason);
 
