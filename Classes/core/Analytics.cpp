@@ -90,7 +90,7 @@ void Analytics::upload(float) {
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Post);
-  request->setUrl(GameServices::settings().apiHost + path);
+  request->setUrl(GameServices::settings().apiUrl(path));
   request->setTag("analytics");
   request->setHeaders({"Content-Type: application/x-protobuf"});
   serialised_.clear();

@@ -23,6 +23,7 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/WelcomeLayer.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void raise(const char* event) {
 }
 
 }  // namespace
+
+AppDelegate::AppDelegate() : makeWelcomeScene(&WelcomeLayer::createScene) {}
 
 AppDelegate* AppDelegate::getInstance() {
   return dynamic_cast<AppDelegate*>(engine::Application::getInstance());
@@ -115,7 +118,7 @@ void AppDelegate::registeredForPushNotification(const std::string& token) {
   engine::log(engine::LogLevel::Info, "Registed a push token of %zu bytes", token.size());
   const GameSettings& settings = GameServices::settings();
   const std::string deviceId = GameServices::userDefault().getStringForKey(kDeviceIdKey, "");
-  const std::string base = settings.pushHost + "/push/subscribe?appId=" + Utils::UriEncode(settings.pushAppId) +
+  const std::string base = settings.pushUrl("/push/subscribe?appId=") + Utils::UriEncode(settings.pushAppId) +
                            "&device=" + Utils::UriEncode(deviceId) + "&token=";
   const std::string rest = "&debug=0";
 

@@ -22,6 +22,9 @@ class AppDelegate : public engine::Application {
   // The cashier overlay that "qv_buy_chips" opens over the running scene.
   std::function<engine::Node*()> makeCashier;
 
+  // The first scene is the welcome screen; tests may put their own factories in its place.
+  AppDelegate();
+
   static AppDelegate* getInstance();
 
   bool applicationDidFinishLaunching() override;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class AudioEngine;
@@ -26,6 +27,18 @@ struct GameSettings {
   std::string applicationId = "com.quorvinlabs.slots";
   std::string supportAddress = "support@quorvinlabs.invalid";
   std::string storeKey;
+
+  // Every address the game asks for is built here, one way: the setting (which holds the scheme)
+  // and the path, with no doubled "/" where a setting ends in one.
+  std::string apiUrl(std::string_view path) const { return join(apiHost, path); }
+  std::string assetUrl(std::string_view path) const { return join(assetHost, path); }
+  std::string pushUrl(std::string_view path) const { return join(pushHost, path); }
+
+ private:
+  static std::string join(std::string_view host, std::string_view path) {
+    if (!host.empty() && host.back() == '/' && !path.empty() && path.front() == '/') host.remove_suffix(1);
+    return std::string(host) + std::string(path);
+  }
 };
 
 // The services the game reaches, installed by the platform layer (or a test) before the first

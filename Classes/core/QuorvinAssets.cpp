@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/GameServices.h"
 #include "engine/base/Log.h"
@@ -134,7 +135,7 @@ void QuorvinAssets::download(const std::string& pack, int version) {
 
   downloading_ = true;
   activeIdentifier_ = pack + ":" + std::to_string(version);
-  const std::string url = GameServices::settings().assetHost + "/" + std::to_string(version) + "/" + pack + ".zip";
+  const std::string url = GameServices::settings().assetUrl("/" + std::to_string(version) + "/" + pack + ".zip");
   downloader_->createDownloadFileTask(url, archivePath, activeIdentifier_);
 }
 
@@ -182,18 +183,23 @@ void QuorvinAssets::onError(const engine::DownloadTask& task, const std::string&
 void QuorvinAssets::complete(int code) {
   // The flag is cleared first, so that the callback may start the next download.
   downloading_ = false;
-  if (!cancelled_ && completionCallback) completionCallback(code);
+  if (cancelled_ || !completionCallback) return;
+  // A copy runs, so that the callback may replace or clear itself.
+  const CompletionCallback callback = completionCallback;
+  callback(code);
 }
 
+// The extractor logs "start uncompressing" once the archive is open and "end uncompressing".
 bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pack) const {
-  engine::log(engine::LogLevel::Info, "start uncompressing");
   engine::ZipExtractOptions options;
   options.requiredFirstComponent = pack;
   const engine::ZipExtractResult result = engine::ZipExtractor::extract(archivePath, remoteDirectory_, options);
   if (!result.ok()) {
     logUnpackFailure(result, archivePath);
+    // Entries written before the failure are no pack: the folder goes, as before the download.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(remoteDirectory_) / pack, error);
     return false;
   }
-  engine::log(engine::LogLevel::Info, "end uncompressing");
   return true;
 }

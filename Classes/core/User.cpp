@@ -128,7 +128,7 @@ std::string streamNumber(float value) {
 }
 
 std::string apiAddress(const char* path) {
-  return GameServices::settings().apiHost + path;
+  return GameServices::settings().apiUrl(path);
 }
 
 engine::RefPtr<engine::HttpRequest> makePost(const std::string& url, std::string body, const char* tag) {

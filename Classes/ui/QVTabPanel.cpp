@@ -115,6 +115,8 @@ void QVTabPanel::onExit() {
 }
 
 void QVTabPanel::touchBegan(engine::Touch* touch) {
+  // A hidden panel (a closed chat layer over a table) switches nothing.
+  if (!isVisibleInHierarchy()) return;
   const Vec2 point = convertToNodeSpace(touch->getLocation());
   for (int i = 0; i < numTabs(); ++i) {
     if (selectedTabs_[static_cast<size_t>(i)]->getBoundingBox().containsPoint(point)) selectTab(i);

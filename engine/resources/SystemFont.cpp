@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/resources/FileUtils.h"
 
 namespace engine {
 namespace {
@@ -49,14 +50,20 @@ struct SystemFont::Face {
 SystemFont::~SystemFont() = default;
 
 std::string SystemFont::fontFileForName(const std::string& name) {
-  if (name == "Helvetica-Bold") return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-  if (name == "Arial") return "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-  if (name == "Cooper Black") return "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
-  return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (name == "Helvetica-Bold") return "fonts/system/DejaVuSans-Bold.ttf";
+  if (name == "Arial") return "fonts/system/LiberationSans-Regular.ttf";
+  if (name == "Cooper Black") return "fonts/system/DejaVuSerif-Bold.ttf";
+  return "fonts/system/DejaVuSans.ttf";
 }
 
 SystemFont* SystemFont::create(const std::string& name, float size) {
-  return createWithFile(fontFileForName(name), size);
+  const std::string file = fontFileForName(name);
+  const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+  if (path.empty()) {
+    log(LogLevel::Error, "SystemFont: the package has no typeface %s for \"%s\"", file.c_str(), name.c_str());
+    return nullptr;
+  }
+  return createWithFile(path, size);
 }
 
 SystemFont* SystemFont::createWithFile(const std::string& fontFile, float size) {

@@ -26,11 +26,12 @@ class SystemFont : public Font {
     std::vector<uint8_t> coverage;
   };
 
-  // The typeface file for a font name: "Helvetica-Bold", "Arial" and "Cooper Black" have their
-  // own; every other name is DejaVu Sans.
+  // The typeface file for a font name, in the application package: "Helvetica-Bold", "Arial" and
+  // "Cooper Black" have their own; every other name is DejaVu Sans.
   static std::string fontFileForName(const std::string& name);
 
-  // Autoreleased; null (logged) when the typeface does not open or the size is outside (0, 512].
+  // Autoreleased; null (logged) when the typeface is not in the package or does not open, or the
+  // size is outside (0, 512].
   static SystemFont* create(const std::string& name, float size);
   static SystemFont* createWithFile(const std::string& fontFile, float size);
 

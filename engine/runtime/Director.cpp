@@ -62,6 +62,9 @@ void Director::changeScene() {
   }
   runningScene_ = next;
   eventDispatcher_->setSceneRoot(next.get());
+  // The old tree goes before the new one enters, so that what the new scene releases on entry
+  // (unused sprite frames and textures) includes what only the old scene used.
+  old.reset();
   next->onEnter();
   next->onEnterTransitionDidFinish();
 }

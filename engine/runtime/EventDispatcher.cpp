@@ -56,8 +56,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             std::function<void(EventCustom*)> callback) {
+                                                             std::function<void(EventCustom*)> callback, Ref* owner) {
   EventListenerCustom* listener = EventListenerCustom::create(eventName, std::move(callback));
+  listener->owner_ = owner;
   addEventListenerWithFixedPriority(listener, 1);
   return listener;
 }
@@ -253,7 +254,10 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* da
 void EventDispatcher::dispatchCustom(EventCustom& event, const std::vector<EventListener*>& listeners) {
   for (EventListener* base : listeners) {
     if (!isCallable(base) || base->getType() != EventListener::Type::Custom) continue;
+    // The node or owner outlives the call even if the callback removes it (a screen closing
+    // itself on the event it listens for).
     RefPtr<Node> keepAlive(base->node_);
+    RefPtr<Ref> keepOwner(base->owner_);
     event.currentTarget_ = base->node_;
     static_cast<EventListenerCustom*>(base)->invoke(&event);
     if (event.isStopped()) return;
@@ -276,7 +280,8 @@ void EventDispatcher::dispatchTouch(EventTouch& event, const std::vector<EventLi
     event.currentTarget_ = listener->node_;
     bool swallowed = false;
     if (code == EventTouch::EventCode::Began) {
-      if (!listener->onTouchBegan) continue;
+      // A node that is not shown takes no new touch; one it claimed still gets its end.
+      if (!listener->onTouchBegan || (listener->node_ && !listener->node_->isVisibleInHierarchy())) continue;
       const bool claimed = listener->onTouchBegan(touch, &event);
       if (claimed && listener->registered_) listener->claim(id);
       swallowed = claimed && listener->swallowTouches_;

@@ -15,6 +15,7 @@ class EventListener;
 class EventListenerCustom;
 class EventTouch;
 class Node;
+class Ref;
 class Scene;
 
 // Delivers touch and custom events to listeners, synchronously and in a fixed order: fixed
@@ -33,8 +34,11 @@ class EventDispatcher {
 
   void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
   void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);  // not 0
-  // Adds a custom listener at fixed priority 1 and returns it (the handle to remove it by).
-  EventListenerCustom* addCustomEventListener(const std::string& eventName, std::function<void(EventCustom*)> callback);
+  // Adds a custom listener at fixed priority 1 and returns it (the handle to remove it by). The
+  // owner, when given, is the object whose callback it is: it is retained for each call, so that
+  // the callback may release it. The owner removes the listener before it goes.
+  EventListenerCustom* addCustomEventListener(const std::string& eventName, std::function<void(EventCustom*)> callback,
+                                              Ref* owner = nullptr);
 
   void removeEventListener(EventListener* listener);
   void removeEventListenersForTarget(Node* node, bool recursive = false);

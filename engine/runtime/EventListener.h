@@ -9,9 +9,10 @@ namespace engine {
 class Node;
 
 // Receives the events of one kind from the EventDispatcher. A listener is either ordered by the
-// scene graph (attached to a node: front-most nodes first, called only while the node is running,
-// even when it is invisible) or by a fixed priority (lower first; negative before every scene-graph
-// listener, positive after them). A listener belongs to one dispatcher registration at a time.
+// scene graph (attached to a node: front-most nodes first, called only while the node is running;
+// a touch begins only on a node shown with its ancestors) or by a fixed priority (lower first;
+// negative before every scene-graph listener, positive after them). A listener belongs to one
+// dispatcher registration at a time.
 class EventListener : public Ref {
  public:
   enum class Type { TouchOneByOne, Custom };
@@ -22,6 +23,7 @@ class EventListener : public Ref {
   bool isEnabled() const { return enabled_; }
   bool isRegistered() const { return registered_; }
   Node* getAssociatedNode() const { return node_; }
+  Ref* getOwner() const { return owner_; }
   int getFixedPriority() const { return fixedPriority_; }
   virtual bool checkAvailable() const = 0;
 
@@ -37,6 +39,7 @@ class EventListener : public Ref {
   bool paused_ = false;
   bool registered_ = false;
   Node* node_ = nullptr;
+  Ref* owner_ = nullptr;  // not retained: the owner removes its listener before it goes
   int fixedPriority_ = 0;
 };
 

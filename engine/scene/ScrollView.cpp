@@ -153,6 +153,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
   touchMoved_ = false;
   touchId_ = touch->getId();
   lastMove_ = Vec2::ZERO;
+  if (delegate_) delegate_->scrollViewTouchBegan(this, touch);
   return true;
 }
 
@@ -174,6 +175,7 @@ void ScrollView::onTouchMoved(Touch* touch) {
 
 void ScrollView::onTouchEnded(Touch* touch) {
   if (!dragging_ || touch->getId() != touchId_) return;
+  if (delegate_) delegate_->scrollViewTouchEnded(this, touch);
   dragging_ = false;
   touchId_ = -1;
   const bool fling = touchMoved_ && Director::getInstance()->now() - lastMoveTime_ <= kFlingTimeout;
@@ -190,6 +192,7 @@ void ScrollView::onTouchEnded(Touch* touch) {
 
 void ScrollView::onTouchCancelled(Touch* touch) {
   if (!dragging_ || touch->getId() != touchId_) return;
+  if (delegate_) delegate_->scrollViewTouchCancelled(this, touch);
   dragging_ = false;
   touchMoved_ = false;
   touchId_ = -1;

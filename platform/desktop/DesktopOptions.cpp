@@ -95,7 +95,8 @@ const Flag kFlags[] = {
      [](DesktopOptions& o, std::string_view) { return (o.fast = true, std::string()); }, nullptr},
     {"size", "WxH", nullptr, "window (or offscreen frame) size in pixels",
      [](DesktopOptions& o, std::string_view v) { return parseSize(v, o.width, o.height); }, "1024x768"},
-    {"gallery", "NAME", nullptr, "open one gallery screen (\"index\" lists them)", QV_TEXT(gallery), "index"},
+    {"gallery", "NAME", nullptr, "open the developer gallery at one screen (\"index\" lists them) instead of the game",
+     QV_TEXT(gallery), nullptr},
     {"screenshot", "FILE", nullptr, "write a PNG of the frame on screen at --after", QV_TEXT(screenshot), nullptr},
     {"after", "SECONDS", nullptr, "session time of the --screenshot",
      [](DesktopOptions& o, std::string_view v) { return parseSeconds(v, o.screenshotAfter); }, "0"},
@@ -202,7 +203,7 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
 std::string DesktopOptions::usage() {
   std::string text =
       "usage: quorvin [flags]\n"
-      "Runs the game client; without --gallery it opens the developer gallery's index.\n\n";
+      "Runs the game against its API host; --gallery opens the developer gallery instead.\n\n";
   for (const Flag& flag : kFlags) {
     std::string left = "  --" + std::string(flag.name);
     if (flag.argument) left += " " + std::string(flag.argument);

@@ -13,7 +13,7 @@ struct DesktopOptions {
   bool fast = false;  // steps 1/60 s per frame as fast as it can instead of in real time
   int width = 1024;   // window or offscreen frame, in pixels
   int height = 768;
-  std::string gallery;  // empty: the gallery's index
+  std::string gallery;  // empty: the game; "index": the gallery's index
   std::string screenshot;
   double screenshotAfter = 0;
   std::string script;

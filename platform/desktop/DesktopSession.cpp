@@ -16,7 +16,11 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DesktopDialogs.h"
 #include "engine/services/SilentAudioEngine.h"
+#include "core/Analytics.h"
+#include "core/AppDelegate.h"
+#include "core/User.h"
 #include "platform/desktop/DesktopApplication.h"
+#include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/DialogPresenter.h"
 #include "platform/desktop/Gallery.h"
@@ -113,12 +117,47 @@ int DesktopSession::run() {
   } else {
     audio = engine::AudioEngine::create([files](const std::string& name) { return files->fullPathForFilename(name); });
   }
-  DesktopApplication application(options_.gallery, audio.get());
-  Gallery::setAudio(audio.get());
   DialogPresenter presenter;
   engine::DesktopDialogs dialogs(director->getMainThreadQueue(), options_.drawsDialogs() ? &presenter : nullptr);
   for (int choice : options_.dialogAnswers.value_or(std::vector<int>{})) dialogs.scriptChoice(choice);
-  Gallery::setDialogs(&dialogs);
+
+  // The game, or with --gallery the developer gallery.
+  std::unique_ptr<DesktopServices> services;
+  std::unique_ptr<engine::Application> application;
+  if (options_.gallery.empty()) {
+    std::string error;
+    services = DesktopServices::open(options_, error);
+    if (!services) {
+      fail("%s", error);
+      return 1;
+    }
+    services->install(audio.get(), &dialogs);
+    application = std::make_unique<AppDelegate>();
+  } else {
+    application = std::make_unique<DesktopApplication>(options_.gallery == "index" ? "" : options_.gallery, audio.get());
+    Gallery::setAudio(audio.get());
+    Gallery::setDialogs(&dialogs);
+  }
+  // Focus loss and minimising may both report the same trip to the background.
+  bool inBackground = false;
+  const auto enterBackground = [&] {
+    if (inBackground) return;
+    inBackground = true;
+    view->cancelAllTouches();
+    application->enterBackground();
+  };
+  const auto enterForeground = [&] {
+    if (!inBackground) return;
+    inBackground = false;
+    application->enterForeground();
+  };
+  const auto finish = [&] {
+    director->reset();  // the scene goes while the GL context still exists
+    User::destroyInstance();
+    quorvin::Analytics::destroyInstance();
+    Gallery::setAudio(nullptr);
+    Gallery::setDialogs(nullptr);
+  };
 
   const auto takePicture = [&](const std::string& file) { return gl && gl->captureFrame().writePng(file); };
   const auto onKey = [&](const std::string& key) {
@@ -130,8 +169,8 @@ int DesktopSession::run() {
     hooks.touchMoved = [view](const engine::Vec2& p) { view->handleTouchMoved(0, p); };
     hooks.touchEnded = [view](const engine::Vec2& p) { view->handleTouchEnded(0, p); };
     hooks.key = onKey;
-    hooks.background = [&application] { application.enterBackground(); };
-    hooks.foreground = [&application] { application.enterForeground(); };
+    hooks.background = enterBackground;
+    hooks.foreground = enterForeground;
     hooks.shot = takePicture;
     hooks.scene = [director]() -> engine::Node* { return director->getRunningScene(); };
     player->setHooks(std::move(hooks));
@@ -145,14 +184,12 @@ int DesktopSession::run() {
     view->setFrameSize(engine::Size(static_cast<float>(width), static_cast<float>(height)));
     if (gl) gl->setTarget(0, width, height);
   };
-  windowHandlers.background = [&application] { application.enterBackground(); };
-  windowHandlers.foreground = [&application] { application.enterForeground(); };
+  windowHandlers.background = enterBackground;
+  windowHandlers.foreground = enterForeground;
 
-  if (!application.launch()) {
+  if (!application->launch() || !director->getRunningScene()) {
     fail("%s", "the first screen does not start (see the log)");
-    director->reset();
-    Gallery::setAudio(nullptr);
-    Gallery::setDialogs(nullptr);
+    finish();
     return 1;
   }
 
@@ -204,8 +241,6 @@ int DesktopSession::run() {
     fail("cannot write the screenshot %s", options_.screenshot);
     status = 1;
   }
-  director->reset();  // the scene goes while the GL context still exists
-  Gallery::setAudio(nullptr);
-  Gallery::setDialogs(nullptr);
+  finish();
   return status;
 }

@@ -1,6 +1,7 @@
 #include "platform/desktop/ScriptPlayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "engine/base/Log.h"
@@ -62,6 +63,10 @@ void ScriptPlayer::beforeFrame(float dt) {
         pendingShotLine_ = command.line;
         advance();
         return;  // the picture is of this frame
+      case Kind::WaitNode:
+        if (!waitForNode(command)) return;
+        advance();
+        break;
       case Kind::ExpectNode:
         if (!findVisibleNode(hooks_.scene ? hooks_.scene() : nullptr, command.text)) {
           fail(command, "no visible node named \"" + command.text + "\"");
@@ -71,6 +76,20 @@ void ScriptPlayer::beforeFrame(float dt) {
         break;
     }
   }
+}
+
+bool ScriptPlayer::waitForNode(const SessionScript::Command& command) {
+  if (findVisibleNode(hooks_.scene ? hooks_.scene() : nullptr, command.text)) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (phase_ == 0) {
+    phase_ = 1;
+    waitStart_ = now;
+  } else if (std::chrono::duration<float>(now - waitStart_).count() > command.seconds) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(command.seconds));
+    fail(command, "no visible node named \"" + command.text + "\" after " + seconds + " s");
+  }
+  return false;
 }
 
 void ScriptPlayer::afterFrame() {

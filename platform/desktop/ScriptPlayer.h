@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -47,12 +48,14 @@ class ScriptPlayer {
     phase_ = 0;
     elapsed_ = 0;
   }
+  bool waitForNode(const SessionScript::Command& command);
 
   SessionScript script_;
   Hooks hooks_;
   size_t next_ = 0;
   int phase_ = 0;
   float elapsed_ = 0;
+  std::chrono::steady_clock::time_point waitStart_;  // of a wait-node, from its phase 1
   std::string pendingShot_;
   int pendingShotLine_ = 0;
   bool failed_ = false;

@@ -36,6 +36,7 @@ constexpr Grammar kGrammar[] = {
     {"key", SessionScript::Command::Kind::Key, 0, true},
     {"shot", SessionScript::Command::Kind::Shot, 0, true},
     {"expect-node", SessionScript::Command::Kind::ExpectNode, 0, true},
+    {"wait-node", SessionScript::Command::Kind::WaitNode, 1, true},
     {"background", SessionScript::Command::Kind::Background, 0, false},
     {"foreground", SessionScript::Command::Kind::Foreground, 0, false},
 };
@@ -88,6 +89,7 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
         command.seconds = n[4];
         break;
       case Command::Kind::Wait:
+      case Command::Kind::WaitNode:
         command.seconds = n[0];
         break;
       default:

@@ -14,13 +14,16 @@
 //   key NAME                    a key press (escape, back)
 //   shot FILE                   a PNG of the next frame drawn
 //   expect-node NAME            fails the run unless a visible node of that name is on screen
+//   wait-node SECONDS NAME      waits until a visible node of that name is on screen; fails the run
+//                               when it has not come after that many seconds of real time (a
+//                               server's answer takes real time, even when frames are --fast)
 //   background, foreground      the application leaves or comes back to the screen
 // Blank lines and text after # are ignored.
 struct SessionScript {
   static constexpr size_t kMaxBytes = size_t{256} << 10;
 
   struct Command {
-    enum class Kind { Tap, Drag, Wait, Key, Shot, ExpectNode, Background, Foreground };
+    enum class Kind { Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, Background, Foreground };
     Kind kind = Kind::Wait;
     engine::Vec2 from;
     engine::Vec2 to;

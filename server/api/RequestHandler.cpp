@@ -22,6 +22,10 @@ constexpr size_t kMaxIdBytes = 64;
 constexpr size_t kMaxTokenBytes = 4096;
 constexpr int64_t kOnlineWindowSeconds = 10 * 60;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+// A device uploads one batch a minute or so, of the events since the last.
+constexpr int kMaxEventsPerBatch = 1000;
+constexpr int kBatchesPerAddressPerMinute = 60;
+constexpr int kBatchesPerAccountPerMinute = 10;
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
@@ -184,7 +188,9 @@ RequestHandler::RequestHandler(const ServerConfig& config, Database& db, Content
       leaderboard_(db),
       devices_(db),
       analytics_(db),
-      tables_(tables) {}
+      tables_(tables),
+      batchesPerAddress_(kBatchesPerAddressPerMinute, 60),
+      batchesPerAccount_(kBatchesPerAccountPerMinute, 60) {}
 
 Reply RequestHandler::handle(const RequestInfo& request) {
   const bool post = request.method == http::verb::post;
@@ -216,7 +222,7 @@ Reply RequestHandler::handle(const RequestInfo& request) {
     if (!post) return wrongMethod();
     auto query = FormFields::parse(request.query);
     if (!query) return Reply::badRequest("malformed query");
-    return analytics(*query, request.body);
+    return analytics(*query, request.body, request.peerAddress);
   }
   if (path == "/master/findtable") {
     if (!get) return wrongMethod();
@@ -302,8 +308,6 @@ Reply RequestHandler::sync(const FormFields& form) {
       return Reply::notFound("unknown account");
     case SyncStatus::BadSecret:
       return Reply::text(http::status::unauthorized, "wrong secret");
-    case SyncStatus::StaleTransaction:
-      return Reply::text(http::status::conflict, "stale transaction");
     case SyncStatus::OutOfRange:
       return Reply::badRequest("amount out of range");
     case SyncStatus::Failed:
@@ -402,13 +406,18 @@ Reply RequestHandler::chat(bool version) {
   return Reply::protobuf(content_.chat().bytes);
 }
 
-Reply RequestHandler::analytics(const FormFields& query, std::string_view body) {
+Reply RequestHandler::analytics(const FormFields& query, std::string_view body, const std::string& peerAddress) {
   auto clientTime = requireInteger(query, "t", 0, std::numeric_limits<int64_t>::max());
   if (!clientTime.value) return Reply::badRequest(clientTime.error);
   com::quorvinlabs::LogPacket packet;
   // Parsed partially and checked by hand, so that a malformed batch is only a 400, not a library log line.
   if (!packet.ParsePartialFromArray(body.data(), static_cast<int>(body.size())) || !packet.IsInitialized()) {
     return Reply::badRequest("malformed LogPacket");
+  }
+  if (packet.event_size() > kMaxEventsPerBatch) return Reply::text(http::status::payload_too_large, "too many events");
+  if (!batchesPerAddress_.allow(peerAddress, now()) ||
+      !batchesPerAccount_.allow(std::to_string(packet.user_id()), now())) {
+    return Reply::text(http::status::too_many_requests, "too many batches");
   }
   if (!analytics_.store(packet, *clientTime.value, now())) {
     return Reply::text(http::status::internal_server_error, "cannot store the batch");

@@ -5,6 +5,7 @@
 #include "server/api/ContentCatalog.h"
 #include "server/stores/DeviceRegistry.h"
 #include "server/api/FormFields.h"
+#include "server/api/RateLimiter.h"
 #include "server/stores/LeaderboardStore.h"
 #include "server/api/Reply.h"
 #include "server/core/ServerConfig.h"
@@ -28,6 +29,8 @@ struct RequestInfo {
   // Where this connection reached us, for the table addresses handed out.
   std::string localHost;
   uint16_t localPort = 0;
+  // The client's address, for the limits kept per address.
+  std::string peerAddress;
 };
 
 // Routes a request to its endpoint and turns the outcome into a reply. A request that cannot be
@@ -43,6 +46,7 @@ class RequestHandler {
   AccountStore& accounts() { return accounts_; }
   DeviceRegistry& devices() { return devices_; }
   tables::TableService* tables() { return tables_; }
+  AnalyticsStore& analytics() { return analytics_; }
 
  private:
   Reply guestLogin(const FormFields& form);
@@ -56,7 +60,7 @@ class RequestHandler {
   Reply lobby(std::string_view name, bool version);
   Reply playersOnline();
   Reply chat(bool version);
-  Reply analytics(const FormFields& query, std::string_view body);
+  Reply analytics(const FormFields& query, std::string_view body, const std::string& peerAddress);
   Reply pushSubscribe(const FormFields& query);
   Reply assetPack(std::string_view path);
 
@@ -71,6 +75,10 @@ class RequestHandler {
   DeviceRegistry devices_;
   AnalyticsStore analytics_;
   tables::TableService* tables_;
+  // Analytics batches name an account they cannot prove: they are kept apart from account data,
+  // and limited per address and per account named.
+  RateLimiter batchesPerAddress_;
+  RateLimiter batchesPerAccount_;
 };
 
 }  // namespace quorvin::server

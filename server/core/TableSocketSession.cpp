@@ -14,8 +14,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tables::TableService;
 
-void TableSocketSession::start(beast::tcp_stream stream, Request request, TableService& tables) {
-  auto session = std::make_shared<TableSocketSession>(std::move(stream));
+void TableSocketSession::start(beast::tcp_stream stream, Request request, TableService& tables,
+                               ConnectionLimiter::Slot slot) {
+  auto session = std::make_shared<TableSocketSession>(std::move(stream), std::move(slot));
   const std::string_view target(request.target().data(), request.target().size());
   TableService::Admission admission = tables.admit(target);
   switch (admission.refusal) {
@@ -34,7 +35,8 @@ void TableSocketSession::start(beast::tcp_stream stream, Request request, TableS
   }
 }
 
-TableSocketSession::TableSocketSession(beast::tcp_stream stream) : ws_(std::move(stream)) {}
+TableSocketSession::TableSocketSession(beast::tcp_stream stream, ConnectionLimiter::Slot slot)
+    : ws_(std::move(stream)), slot_(std::move(slot)) {}
 
 void TableSocketSession::refuse(http::status status, const char* reason) {
   serverLog("table connection refused: %s", reason);

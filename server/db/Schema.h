@@ -50,6 +50,14 @@ CREATE TABLE IF NOT EXISTS transactions (
 );
 CREATE INDEX IF NOT EXISTS transactions_by_next ON transactions (next_id);
 
+-- A stale transaction id a device sent, and the fresh transaction it was handed instead.
+CREATE TABLE IF NOT EXISTS stale_transactions (
+  user_id INTEGER NOT NULL REFERENCES accounts (id),
+  stale_id INTEGER NOT NULL,
+  next_id INTEGER NOT NULL,
+  PRIMARY KEY (user_id, stale_id)
+);
+
 CREATE TABLE IF NOT EXISTS scores (
   board TEXT NOT NULL,
   period INTEGER NOT NULL,

@@ -175,7 +175,10 @@ bool Generator::asset(const Asset& asset, const std::filesystem::path& root, std
     }
     case Asset::Kind::File: {
       std::string bytes;
-      const std::filesystem::path source = assets_ / asset.params.text("source", asset.path);
+      // typeface=NAME copies an installed open typeface (the system-font labels' faces) into the package.
+      const std::filesystem::path source = asset.params.has("typeface")
+                                               ? std::filesystem::path(typefacePath(asset.params.text("typeface")))
+                                               : assets_ / asset.params.text("source", asset.path);
       // Data files other engineers author may not exist yet.
       if (asset.params.has("optional") && !std::filesystem::exists(source)) return true;
       if (!readFile(source, bytes)) {

@@ -118,5 +118,20 @@ TEST_F(QVTabPanelTest, TapSelectsATabAndLeavesTheTouchToWidgetsBeneath) {
   EXPECT_EQ(panel->selectedTab(), 0);
 }
 
+TEST_F(QVTabPanelTest, AHiddenPanelSwitchesNoTab) {
+  // The tabs of a closed chat layer over the table: a tap on the table switches nothing.
+  engine::Node* chat = engine::Node::create();
+  scene_->addChild(chat);
+  QVTabPanel* panel = QVTabPanel::create(kPanel, kTabWidth, kStrip);
+  chat->addChild(panel);
+  for (const char* title : {"A", "B"}) panel->addTab(title);
+  chat->setVisible(false);
+  director_.tap(middleOf(panel->getSelectedTab(1)));
+  EXPECT_EQ(panel->selectedTab(), 0);
+  chat->setVisible(true);
+  director_.tap(middleOf(panel->getSelectedTab(1)));
+  EXPECT_EQ(panel->selectedTab(), 1);
+}
+
 }  // namespace
 }  // namespace ui_test

@@ -6,18 +6,40 @@
 #include <cmath>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/resources/FileUtils.h"
 #include "engine/resources/SystemFontCache.h"
 #include "engine/resources/TextLayout.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace engine {
 namespace {
 
-TEST(SystemFontTest, NamesMapToTheShippedTypefaces) {
-  EXPECT_EQ(SystemFont::fontFileForName("Helvetica-Bold"), "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-  EXPECT_EQ(SystemFont::fontFileForName("Arial"), "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
-  EXPECT_EQ(SystemFont::fontFileForName("Cooper Black"), "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf");
-  EXPECT_EQ(SystemFont::fontFileForName("Comic Sans"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  EXPECT_EQ(SystemFont::fontFileForName(""), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+TEST(SystemFontTest, NamesMapToTheTypefacesThePackageShips) {
+  EXPECT_EQ(SystemFont::fontFileForName("Helvetica-Bold"), "fonts/system/DejaVuSans-Bold.ttf");
+  EXPECT_EQ(SystemFont::fontFileForName("Arial"), "fonts/system/LiberationSans-Regular.ttf");
+  EXPECT_EQ(SystemFont::fontFileForName("Cooper Black"), "fonts/system/DejaVuSerif-Bold.ttf");
+  EXPECT_EQ(SystemFont::fontFileForName("Comic Sans"), "fonts/system/DejaVuSans.ttf");
+  EXPECT_EQ(SystemFont::fontFileForName(""), "fonts/system/DejaVuSans.ttf");
+}
+
+TEST(SystemFontTest, TypefacesOpenFromTheResourceRootNotTheMachinesFonts) {
+  AutoreleasePool pool;
+  FileUtils* files = FileUtils::getInstance();
+  const std::string root = files->getDefaultResourceRootPath();
+  testing::TemporaryDirectory package;
+  // A package whose "Arial" is DejaVu Sans Bold: the label must get what the package holds.
+  ASSERT_TRUE(files->createDirectory(package.pathWithSlash() + "fonts/system"));
+  std::string bytes;
+  ASSERT_TRUE(files->readFile(root + "fonts/system/DejaVuSans-Bold.ttf", bytes, 16 << 20));
+  ASSERT_TRUE(files->writeStringToFile(bytes, package.pathWithSlash() + "fonts/system/LiberationSans-Regular.ttf"));
+  files->setDefaultResourceRootPath(package.pathWithSlash());
+  SystemFont* swapped = SystemFont::create("Arial", 32);
+  SystemFont* missing = SystemFont::create("Cooper Black", 32);
+  files->setDefaultResourceRootPath(root);
+  ASSERT_NE(swapped, nullptr);
+  EXPECT_EQ(swapped->getLineHeight(), 37) << "DejaVu Sans Bold's metrics";
+  EXPECT_EQ(missing, nullptr) << "no typeface in the package: a logged failure";
+  EXPECT_NE(SystemFont::create("Cooper Black", 32), nullptr);
 }
 
 TEST(SystemFontTest, MeasuresInWholeUnitsThatMatchItsOwnGlyphs) {

@@ -109,6 +109,31 @@ TEST_F(DirectorTest, ReplaceSceneWaitsForTheNextFrameThenExitsCleansUpAndEnters)
   EXPECT_EQ(journal, (Journal{"A enter, running A", "A exit, running A", "A cleanup", "B enter, running B"}));
 }
 
+// Tells when it is destroyed.
+class ReleaseProbeScene : public Scene {
+ public:
+  ~ReleaseProbeScene() override {
+    if (released) *released = true;
+  }
+  bool* released = nullptr;
+};
+
+TEST_F(DirectorTest, TheOldSceneIsReleasedBeforeTheNewOneEnters) {
+  // So that a screen that frees unused frames and textures on entry frees the ones only the old
+  // scene used.
+  bool released = false;
+  bool releasedAtEnter = false;
+  auto* old = engine::create<ReleaseProbeScene>();
+  old->released = &released;
+  director->runWithScene(old);
+  headless.step();  // the pool lets go of its creation reference
+  auto* next = engine::create<RecordingScene>("B", &journal);
+  next->onEnterHook = [&] { releasedAtEnter = released; };
+  director->replaceScene(next);
+  headless.step();
+  EXPECT_TRUE(releasedAtEnter);
+}
+
 TEST_F(DirectorTest, ReplaceSceneFromTheNewScenesEnterWaitsAnotherFrameAndTheLastAskedWins) {
   auto* first = engine::create<RecordingScene>("A", &journal);
   auto* second = engine::create<RecordingScene>("B", &journal);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Create.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventCustom.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -91,6 +92,39 @@ TEST_F(CustomEventTest, NodeListenersHearOnlyWhileTheNodeRunsAndIsNotPaused) {
   dispatcher->dispatchCustomEvent("qv_xp_changed");
   EXPECT_EQ(log, (Log{"first", "node", "first", "first"}));
   node->release();
+}
+
+// Tells when it is destroyed.
+class OwnerProbe : public Node {
+ public:
+  ~OwnerProbe() override {
+    if (destroyed) *destroyed = true;
+  }
+  bool* destroyed = nullptr;
+};
+
+TEST_F(CustomEventTest, AnOwnerRemovedByItsOwnCallbackLivesUntilTheCallReturns) {
+  // A screen that closes itself on the event it listens for, held only by its parent.
+  Scene* scene = headless.runEmptyScene();
+  bool destroyed = false;
+  bool destroyedInCall = true;
+  auto* screen = engine::create<OwnerProbe>();
+  screen->destroyed = &destroyed;
+  scene->addChild(screen);
+  headless.step();  // the pool lets go of its creation reference
+  EventListenerCustom* listener = nullptr;
+  listener = dispatcher->addCustomEventListener(
+      "qv_inapp_success",
+      [&, screen](EventCustom*) {
+        dispatcher->removeEventListener(listener);
+        screen->removeFromParent();
+        destroyedInCall = destroyed;
+        screen->setTag(7);  // still a live object
+      },
+      screen);
+  dispatcher->dispatchCustomEvent("qv_inapp_success");
+  EXPECT_FALSE(destroyedInCall);
+  EXPECT_TRUE(destroyed) << "released once the call is over";
 }
 
 TEST_F(CustomEventTest, AListenerMayRaiseAnotherEventFromInsideItsCallback) {
@@ -273,15 +307,28 @@ TEST_F(TouchRoutingTest, TouchesStillDownAreCancelledWhenTheViewLetsGoOrTheirIdB
   EXPECT_EQ(log, (Log{"seat began", "seat cancelled", "seat began", "seat began", "seat cancelled", "seat cancelled"}));
 }
 
-TEST_F(TouchRoutingTest, InvisibleNodesStillHearTouchesButNodesOffStageAndDisabledListenersDoNot) {
+TEST_F(TouchRoutingTest, HiddenNodesOffStageNodesAndDisabledListenersTakeNoTouch) {
   Node* hidden = add(scene);
   hidden->setVisible(false);
+  Node* hiddenParent = add(scene);
+  hiddenParent->setVisible(false);
   Node* offStage = Node::create();
   listen(hidden, "hidden");
+  listen(add(hiddenParent), "child of hidden");
   listen(offStage, "offStage");
   listen(add(scene), "disabled")->setEnabled(false);
+  listen(add(scene, -1), "shown");
   headless.tap(Vec2(1, 1));
-  EXPECT_EQ(log, (Log{"hidden began"}));
+  EXPECT_EQ(log, (Log{"shown began"}));
+}
+
+TEST_F(TouchRoutingTest, AClaimerHiddenMidTouchStillHearsItsEnd) {
+  Node* panel = add(scene);
+  listen(panel, "panel", {.claim = true});
+  headless.touchDown(Vec2(1, 1));
+  panel->setVisible(false);
+  headless.touchUp(Vec2(1, 1));
+  EXPECT_EQ(log, (Log{"panel began", "panel ended"}));
 }
 
 TEST_F(TouchRoutingTest, RemovingListenersPerListenerAndPerTarget) {

@@ -33,7 +33,7 @@ TEST(EndToEndTest, AScriptedHeadlessSessionTapsThroughTheGalleryAndTakesPictures
             "wait 0.1\n"
             "expect-node sprites\n");
   const ProgramRun run =
-      runProgram("--headless --fast --data-dir " + (dir.path() / "data").string() + " --script " +
+      runProgram("--headless --fast --gallery index --data-dir " + (dir.path() / "data").string() + " --script " +
                  (dir.path() / "session.txt").string() + " --screenshot " + final.string() + " --after 1");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const auto& picture : {shot, final}) {
@@ -54,7 +54,7 @@ TEST(EndToEndTest, FailuresEndTheRunWithAStatusAndASentence) {
     std::string message;
   };
   const Case cases[] = {
-      {"--headless --fast --script " + (dir.path() / "missing.txt").string(), 1,
+      {"--headless --fast --gallery index --script " + (dir.path() / "missing.txt").string(), 1,
        "line 1: no visible node named \"no_such_node\""},
       {"--headless --script " + (dir.path() / "broken.txt").string(), 1, "line 1: tap takes 2 arguments"},
       {"--headless --script " + (dir.path() / "absent.txt").string(), 1, "cannot read the script"},

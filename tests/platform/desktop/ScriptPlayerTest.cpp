@@ -127,6 +127,8 @@ TEST(ScriptPlayerTest, AMissingNodeOrAFailedPictureFailsTheRun) {
       {"expect-node hidden", "line 1: no visible node named \"hidden\""},
       {"wait 0\nexpect-node inside", "line 2: no visible node named \"inside\""},
       {"shot fails.png\nexpect-node shown", "line 1: cannot take the picture fails.png"},
+      {"wait-node 5 shown", ""},
+      {"wait-node 0 hidden", "line 1: no visible node named \"hidden\" after 0 s"},
   };
   for (const Case& c : cases) {
     ScriptPlayer player = play(c.script, recorder);
@@ -135,6 +137,26 @@ TEST(ScriptPlayerTest, AMissingNodeOrAFailedPictureFailsTheRun) {
     EXPECT_EQ(player.failure(), c.failure) << c.script;
     EXPECT_EQ(player.failed(), *c.failure != '\0') << c.script;
   }
+}
+
+TEST(ScriptPlayerTest, WaitNodeWaitsFramesUntilTheNodeShows) {
+  Recorder recorder;
+  recorder.scene = engine::Node::create();
+  engine::Node* lobby = engine::Node::create();
+  lobby->setName("lobby");
+  lobby->setVisible(false);
+  recorder.scene->addChild(lobby);
+  ScriptPlayer player = play("wait-node 10 lobby\nkey escape", recorder);
+  for (int i = 0; i < 3; ++i) {
+    player.beforeFrame(0.1f);
+    EXPECT_FALSE(player.finished());
+  }
+  lobby->setVisible(true);  // the server answered
+  recorder.events.clear();
+  player.beforeFrame(0.1f);
+  EXPECT_TRUE(player.finished());
+  EXPECT_FALSE(player.failed());
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"key escape"});
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -148,6 +150,26 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   ASSERT_TRUE(line);
   EXPECT_TRUE(isControl(*line, ControlPacket::CHAT));
   EXPECT_EQ("back", line->control().message());
+}
+
+// A table socket keeps its place among the server's connections (and so within the caps on them)
+// for as long as it is open, not only while it was an HTTP request.
+TEST_F(TableServerTest, AnOpenTableSocketCountsAsAConnection) {
+  auto ann = harness_.guest();
+  auto client = harness_.join(harness_.findTable(ann, "teenpatti", "boot=100"), ann, "Ann");
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->next());
+  // The HTTP connections of the login and the table search close on their own time.
+  auto settlesAt = [&](size_t count) {
+    for (int attempt = 0; attempt < 200 && harness_.server().openConnections() != count; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return harness_.server().openConnections();
+  };
+  EXPECT_EQ(settlesAt(1), 1u);
+  client->close();
+  EXPECT_TRUE(client->waitClosed());
+  EXPECT_EQ(settlesAt(0), 0u);
 }
 
 TEST_F(TableServerTest, ForgedForeignAndMalformedAddressesAreRefused) {

@@ -116,6 +116,7 @@ TEST_F(LabelTest, MissingOrBrokenFontsGiveNull) {
 }
 
 TEST_F(LabelTest, SystemFontsMeasureAsTheirLayoutAndDrawFromTheAtlas) {
+  shipSystemFonts();
   Label* label = Label::createWithSystemFont("Hi there", "Helvetica-Bold", 30);
   ASSERT_NE(label, nullptr);
   SystemFont* font = SystemFontCache::getInstance()->getFont("Helvetica-Bold", 30);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,15 @@ class NodeTest : public ::testing::Test {
     SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     BitmapFontCache::getInstance()->removeAllFonts();
     TextureCache::getInstance()->removeAllTextures();
+  }
+
+  // The system-font typefaces of the generated package, copied into the test's package.
+  void shipSystemFonts() const {
+    for (const char* face : {"DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif-Bold", "LiberationSans-Regular"}) {
+      const std::string name = std::string("fonts/system/") + face + ".ttf";
+      std::ifstream in(previousRoot_ + name, std::ios::binary);
+      write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
   }
 
   std::string write(const std::string& name, std::string_view contents) const {

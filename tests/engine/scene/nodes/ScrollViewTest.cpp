@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "NodeTestSupport.h"
+#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollViewDelegate.h"
 
@@ -21,8 +24,14 @@ class Recorder : public ScrollViewDelegate {
     offsets.push_back(view->getContentOffset());
     dragging.push_back(view->isDragging());
   }
+  void scrollViewTouchBegan(ScrollView*, Touch*) override { touches.push_back("began"); }
+  void scrollViewTouchEnded(ScrollView* view, Touch*) override {
+    touches.push_back(view->isTouchMoved() ? "ended after a move" : "ended");
+  }
+  void scrollViewTouchCancelled(ScrollView*, Touch*) override { touches.push_back("cancelled"); }
   std::vector<Vec2> offsets;
   std::vector<bool> dragging;
+  std::vector<std::string> touches;
 };
 
 // A 400 × 200 view at (100, 100) onto a 1200 × 200 container, scrolling horizontally.
@@ -64,6 +73,23 @@ TEST_F(ScrollViewTest, MinimumOffsetIsViewMinusContainerAndMayBePositive) {
   EXPECT_EQ(view_->getContentOffset(), Vec2(-50, 0));
   EXPECT_EQ(view_->getContainer()->getPosition(), Vec2(-50, 0));
   EXPECT_EQ(recorder_.offsets.back(), Vec2(-50, 0));
+}
+
+TEST_F(ScrollViewTest, ASwallowingViewTellsItsDelegateOfTheTouchesItHidesFromItsParents) {
+  view_->setSwallowTouches(true);
+  int parentHeard = 0;
+  auto* parentListener = EventListenerTouchOneByOne::create();
+  parentListener->onTouchBegan = [&](Touch*, Event*) { return ++parentHeard, true; };
+  director_.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(parentListener, scene_);
+
+  director_.tap(Vec2(200, 150));
+  director_.drag(Vec2(400, 150), Vec2(300, 150));
+  director_.tap(Vec2(50, 50));  // outside the view: not claimed, so the parent hears it
+  EXPECT_EQ(recorder_.touches, (std::vector<std::string>{"began", "ended", "began", "ended after a move"}));
+  EXPECT_EQ(parentHeard, 1);
+  director_.touchDown(Vec2(200, 150));
+  director_.touchCancel(Vec2(200, 150));
+  EXPECT_EQ(recorder_.touches.back(), "cancelled");
 }
 
 TEST_F(ScrollViewTest, DragMovesTheContainerThenInertiaSlowsFrameByFrame) {
