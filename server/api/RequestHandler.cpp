@@ -415,8 +415,10 @@ Reply RequestHandler::analytics(const FormFields& query, std::string_view body, 
     return Reply::badRequest("malformed LogPacket");
   }
   if (packet.event_size() > kMaxEventsPerBatch) return Reply::text(http::status::payload_too_large, "too many events");
+  // Devices without an account all send the same id (every bit set): only their address counts.
+  const bool namesAccount = packet.user_id() != ~uint64_t{0};
   if (!batchesPerAddress_.allow(peerAddress, now()) ||
-      !batchesPerAccount_.allow(std::to_string(packet.user_id()), now())) {
+      (namesAccount && !batchesPerAccount_.allow(std::to_string(packet.user_id()), now()))) {
     return Reply::text(http::status::too_many_requests, "too many batches");
   }
   if (!analytics_.store(packet, *clientTime.value, now())) {
