@@ -22,9 +22,10 @@ constexpr size_t kMaxIdBytes = 64;
 constexpr size_t kMaxTokenBytes = 4096;
 constexpr int64_t kOnlineWindowSeconds = 10 * 60;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-// A device uploads one batch a minute or so, of the events since the last.
+// A device uploads a batch of the events since the last every 10 s, or on going to the
+// background; many devices may share an address.
 constexpr int kMaxEventsPerBatch = 1000;
-constexpr int kBatchesPerAddressPerMinute = 60;
+constexpr int kBatchesPerAddressPerMinute = 120;
 constexpr int kBatchesPerAccountPerMinute = 10;
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
