@@ -29,7 +29,7 @@ class TableService final : public TableDirectory {
  public:
   struct Config {
     TableSettings settings;
-    GameCatalog games;  // the server gives it GameCatalog::standard()
+    GameCatalog games = GameCatalog::standard();
     // The account's confirmed coins, read when a player sits down; nullopt for an unknown account.
     std::function<std::optional<int64_t>(int64_t userId)> balance;
     // Every finished round, for the ledger of bets and wins (called on the table's strand).
