@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/Downloader.h"
+#include "engine/services/WebSocketFactory.h"
 
 namespace {
 
@@ -55,6 +56,21 @@ engine::AudioEngine* GameServices::audio() {
 std::unique_ptr<engine::Downloader> GameServices::makeDownloader() {
   const Set& services = current();
   return services.makeDownloader ? services.makeDownloader() : nullptr;
+}
+
+std::unique_ptr<engine::WebSocket> GameServices::makeWebSocket() {
+  engine::WebSocketFactory* factory = current().webSockets;
+  return factory ? factory->create() : nullptr;
+}
+
+void GameServices::launchLobby() {
+  if (!current().launchLobby) {
+    engine::log(engine::LogLevel::Warning, "GameServices: no lobby to return to");
+    return;
+  }
+  // A copy: the lobby may install new services while it is launched.
+  const std::function<void()> launch = current().launchLobby;
+  launch();
 }
 
 const GameSettings& GameServices::settings() {

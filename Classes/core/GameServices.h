@@ -13,6 +13,8 @@ class Downloader;
 class HttpClient;
 class PluginManager;
 class UserDefault;
+class WebSocket;
+class WebSocketFactory;
 }  // namespace engine
 
 // The addresses and identifiers the phone build fixed at build time; the desktop program overrides
@@ -53,6 +55,10 @@ class GameServices {
     engine::PluginManager* plugins = nullptr;
     engine::AudioEngine* audio = nullptr;
     DownloaderFactory makeDownloader;
+    // The table sessions' WebSocket clients (Beast on the desktop, the recording double in tests).
+    engine::WebSocketFactory* webSockets = nullptr;
+    // The way back from a game screen to the lobby; the lobby installs it.
+    std::function<void()> launchLobby;
     GameSettings settings;
   };
 
@@ -71,5 +77,9 @@ class GameServices {
   static engine::AudioEngine* audio();
   // A new downloader, or null when the platform has none.
   static std::unique_ptr<engine::Downloader> makeDownloader();
+  // A new WebSocket client, or null when the platform has none.
+  static std::unique_ptr<engine::WebSocket> makeWebSocket();
+  // Returns to the lobby; logged and skipped when nothing is installed.
+  static void launchLobby();
   static const GameSettings& settings();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/GameServices.h"
 #include "engine/base/Log.h"
@@ -188,15 +189,17 @@ void QuorvinAssets::complete(int code) {
   callback(code);
 }
 
+// The extractor logs "start uncompressing" once the archive is open and "end uncompressing".
 bool QuorvinAssets::unpack(const std::string& archivePath, const std::string& pack) const {
-  engine::log(engine::LogLevel::Info, "start uncompressing");
   engine::ZipExtractOptions options;
   options.requiredFirstComponent = pack;
   const engine::ZipExtractResult result = engine::ZipExtractor::extract(archivePath, remoteDirectory_, options);
   if (!result.ok()) {
     logUnpackFailure(result, archivePath);
+    // Entries written before the failure are no pack: the folder goes, as before the download.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(remoteDirectory_) / pack, error);
     return false;
   }
-  engine::log(engine::LogLevel::Info, "end uncompressing");
   return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scale9Sprite.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -52,6 +53,11 @@ size_t prefixBytes(const std::string& s, size_t n) {
 }  // namespace
 
 std::string Utils::currency(double x) {
+  // As fullCurrency: NaN shows as 0, and amounts beyond the 64-bit range at its ends, so that
+  // the digit test below never converts a number too large for 64 bits.
+  constexpr double kLimit = 9223372036854775807.0;
+  if (std::isnan(x)) return "0";
+  x = std::clamp(x, -kLimit, kLimit);
   if (x < 0) return "-" + currency(-x);
   struct Step {
     double divisor;

@@ -273,7 +273,7 @@ bool TPTable::buildPot() {
 void TPTable::placePotLabel() {
   const engine::Size box = potBox_->getContentSize();
   potLabel_->setAnchorPoint(Vec2(1, 0.5f));
-  potLabel_->setPosition(box.width - 20, box.height / 2);
+  potLabel_->setPosition(box.width - 20, box.height / 2 + verticalOffset_);
 }
 
 // Seat numbers.

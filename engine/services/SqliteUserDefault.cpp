@@ -52,15 +52,28 @@ bool restrictFileMode(const std::string& path) {
   return restricted;
 }
 
-bool isIntact(sqlite3* db) {
-  Statement check = prepare(db, "PRAGMA quick_check");
-  if (!check || sqlite3_step(check.get()) != SQLITE_ROW) return false;
-  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-  return verdict && std::string(verdict) == "ok";
+// Whether the last failure on db was SQLite finding the file damaged (not busy, not out of space).
+bool failedOnCorruption(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// Null when the file cannot be used as a settings store.
-Database openDatabase(const std::string& path) {
+// Sets corrupt when the check ran and found damage, or could not run because of it.
+bool isIntact(sqlite3* db, bool& corrupt) {
+  Statement check = prepare(db, "PRAGMA quick_check");
+  if (!check || sqlite3_step(check.get()) != SQLITE_ROW) {
+    corrupt = failedOnCorruption(db);
+    return false;
+  }
+  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  corrupt = !verdict || std::string(verdict) != "ok";
+  return !corrupt;
+}
+
+// Null when the file cannot be used as a settings store; corrupt tells whether SQLite found it
+// damaged, as opposed to busy (another process holding it) or unreachable.
+Database openDatabase(const std::string& path, bool& corrupt) {
+  corrupt = false;
   if (!restrictFileMode(path)) return nullptr;
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -70,10 +83,14 @@ Database openDatabase(const std::string& path) {
     return nullptr;
   }
   sqlite3_busy_timeout(db.get(), 2000);
-  if (!isIntact(db.get())) return nullptr;
+  // Until the store is found sound, closing must not fold its log into it or delete the log.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (!isIntact(db.get(), corrupt)) return nullptr;
   if (!execute(db.get(), "PRAGMA journal_mode=WAL") || !execute(db.get(), "PRAGMA synchronous=FULL") ||
-      !execute(db.get(), "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"))
+      !execute(db.get(), "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")) {
+    corrupt = failedOnCorruption(db.get());
     return nullptr;
+  }
   return db;
 }
 
@@ -112,25 +129,38 @@ bool bindValue(sqlite3_stmt* statement, const UserDefaultValue& value) {
   return sqlite3_bind_text64(statement, 2, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
 }
 
-void removeDatabaseFiles(const std::string& path) {
-  for (const char* suffix : {"-wal", "-shm"}) std::remove((path + suffix).c_str());
+// Moves the store and its journal files aside together: the log may hold committed flushes that
+// someone recovering the file needs.
+bool moveAside(const std::string& path, const std::string& aside) {
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+  for (const char* suffix : {"-wal", "-shm"}) std::rename((path + suffix).c_str(), (aside + suffix).c_str());
+  return true;
 }
 
 }  // namespace
 
 std::unique_ptr<SqliteUserDefault> SqliteUserDefault::open(const std::string& path) {
-  Database db = openDatabase(path);
+  bool corrupt = false;
+  Database db = openDatabase(path, corrupt);
   std::map<std::string, UserDefaultValue> values;
-  if (db && !readAll(db.get(), values)) db.reset();
+  if (db && !readAll(db.get(), values)) {
+    corrupt = failedOnCorruption(db.get());
+    db.reset();
+  }
+  if (db) sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (!db) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) return nullptr;  // nothing to set aside
+    if (!corrupt || ::stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+      // Busy (another process holds it past the timeout), unreadable or missing: the file is left
+      // as it is, so nothing in it is lost.
+      log(LogLevel::Error, "UserDefault: cannot open the store %s", path.c_str());
+      return nullptr;
+    }
     const std::string aside = path + ".corrupt";
-    log(LogLevel::Error, "UserDefault: %s is not a usable store; moving it to %s", path.c_str(), aside.c_str());
-    if (std::rename(path.c_str(), aside.c_str()) != 0) return nullptr;
-    removeDatabaseFiles(path);
+    log(LogLevel::Error, "UserDefault: %s is damaged; moving it and its journal to %s", path.c_str(), aside.c_str());
+    if (!moveAside(path, aside)) return nullptr;
     values.clear();
-    db = openDatabase(path);
+    db = openDatabase(path, corrupt);
     if (!db) return nullptr;
   }
   std::unique_ptr<SqliteUserDefault> store(new SqliteUserDefault(db.release(), path));

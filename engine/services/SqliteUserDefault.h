@@ -14,8 +14,10 @@ namespace engine {
 // its journal are readable by the owner only: the store holds the account secret.
 class SqliteUserDefault : public UserDefault {
  public:
-  // Opens or creates the store at path. A file that is not a sound database is moved aside to
-  // path + ".corrupt" and a fresh store is made. Null when no store can be opened.
+  // Opens or creates the store at path. A file SQLite reports as damaged is moved aside to
+  // path + ".corrupt" (its -wal and -shm beside it as ".corrupt-wal" and ".corrupt-shm") and a
+  // fresh store is made. Null (logged) when no store can be opened, among others when another
+  // process holds the store for longer than the two-second busy timeout: the file is left alone.
   static std::unique_ptr<SqliteUserDefault> open(const std::string& path);
   ~SqliteUserDefault() override;
 

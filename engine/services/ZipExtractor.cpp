@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -54,10 +55,27 @@ class OutputFile {
   int fd_;
 };
 
-ZipExtractResult failure(ZipExtractError error, std::string subject, int code = 0) {
+// Names from an archive go into log lines: control characters are written as \xNN, so that a
+// name cannot forge a line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+ZipExtractResult failure(ZipExtractError error, std::string_view subject, int code = 0) {
   ZipExtractResult result;
   result.error = error;
-  result.subject = std::move(subject);
+  result.subject = printable(subject);
   result.code = code;
   return result;
 }
@@ -116,6 +134,8 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
     return;
   }
   uint64_t copied = 0;
+  // Checked here as well as by minizip, which skips the check when it does not know the size.
+  uLong crc = crc32(0, nullptr, 0);
   for (;;) {
     const int read = archive.readEntry(buffer.data(), static_cast<unsigned>(buffer.size()));
     if (read < 0) {
@@ -128,6 +148,7 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
       result = failure(ZipExtractError::CorruptEntry, info.name);
       return;
     }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(read));
     if (const int error = out.write(buffer.data(), static_cast<size_t>(read))) {
       result = failure(ZipExtractError::WriteDestination, target.string(), error);
       return;
@@ -137,7 +158,7 @@ void copyEntry(ZipArchive& archive, const ZipEntryInfo& info, const fs::path& ta
     result = failure(ZipExtractError::WriteDestination, target.string(), error);
     return;
   }
-  if (!archive.closeEntry() || copied != info.uncompressedSize) {
+  if (!archive.closeEntry() || copied != info.uncompressedSize || crc != info.crc) {
     result = failure(ZipExtractError::CorruptEntry, info.name);
     return;
   }
@@ -202,20 +223,20 @@ ZipExtractResult ZipExtractor::extract(const std::string& archivePath, const std
     result = failure(ZipExtractError::OpenArchive, archivePath);
   } else if (!archive->readGlobalInfo(global)) {
     result = failure(ZipExtractError::GlobalInfo, archivePath);
+  } else if (global.entryCount == 0) {
+    result = failure(ZipExtractError::NoEntries, archivePath);
   } else if (global.entryCount > options.maxEntries) {
     result = failure(ZipExtractError::TooManyEntries, archivePath);
   } else {
+    log(LogLevel::Info, "start uncompressing");
     result = checkArchive(*archive, options);
   }
   if (result.ok() && !ensureDirectory(destinationDirectory)) {
     result = failure(ZipExtractError::CreateDirectory, destinationDirectory, errno);
   }
+  if (result.ok()) writeEntries(*archive, destinationDirectory, result);
   if (result.ok()) {
-    log(LogLevel::Debug, "start uncompressing %s", archivePath.c_str());
-    writeEntries(*archive, destinationDirectory, result);
-  }
-  if (result.ok()) {
-    log(LogLevel::Debug, "end uncompressing %s", archivePath.c_str());
+    log(LogLevel::Info, "end uncompressing");
   } else {
     log(LogLevel::Warning, "%s", result.describe().c_str());
   }
@@ -241,6 +262,9 @@ std::string ZipExtractResult::describe() const {
       break;
     case ZipExtractError::NextEntry:
       std::snprintf(text, sizeof text, "can not read next file");
+      break;
+    case ZipExtractError::NoEntries:
+      std::snprintf(text, sizeof text, "no entries in %s", s);
       break;
     case ZipExtractError::TooManyEntries:
       std::snprintf(text, sizeof text, "too many entries in %s", s);

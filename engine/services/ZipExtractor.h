@@ -12,6 +12,7 @@ enum class ZipExtractError {
   GlobalInfo,
   EntryInfo,
   NextEntry,
+  NoEntries,
   TooManyEntries,
   TooLarge,
   UnsafeEntryName,

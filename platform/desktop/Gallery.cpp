@@ -28,6 +28,9 @@
 #include "platform/desktop/DialogGallery.h"
 #include "platform/desktop/SpotlightLayer.h"
 #include "platform/desktop/gallery/CardTableGallery.h"
+#include "platform/desktop/gallery/RouletteGallery.h"
+#include "platform/desktop/gallery/TeenpattiGallery.h"
+#include "platform/desktop/gallery/RummyGallery.h"
 #include "platform/desktop/gallery/UiKitGallery.h"
 
 using namespace engine;
@@ -417,7 +420,10 @@ struct WidgetGallery {
   bool (*populate)(const std::string& name, Scene* screen);
 };
 constexpr WidgetGallery kWidgetGalleries[] = {{&UiKitGallery::names, &UiKitGallery::populate},
-                                              {&CardTableGallery::names, &CardTableGallery::populate}};
+                                              {&CardTableGallery::names, &CardTableGallery::populate},
+                                              {&TeenpattiGallery::names, &TeenpattiGallery::populate},
+                                              {&RouletteGallery::names, &RouletteGallery::populate},
+                                              {&RummyGallery::names, &RummyGallery::populate}};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "com/quorvinlabs/leaderboard.pb.h"
 #include "com/quorvinlabs/log.pb.h"
+#include "server/api/TableSearch.h"
 #include "server/base/ServerLog.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -21,6 +22,10 @@ constexpr size_t kMaxIdBytes = 64;
 constexpr size_t kMaxTokenBytes = 4096;
 constexpr int64_t kOnlineWindowSeconds = 10 * 60;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+// A device uploads one batch a minute or so, of the events since the last.
+constexpr int kMaxEventsPerBatch = 1000;
+constexpr int kBatchesPerAddressPerMinute = 60;
+constexpr int kBatchesPerAccountPerMinute = 10;
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
@@ -171,17 +176,10 @@ bool isDigits(std::string_view text) {
   return true;
 }
 
-// The table games, the variants their tables are opened for and the stake key of each lobby card.
-struct TableGame {
-  std::string_view name;
-  int64_t variants;
-};
-constexpr std::array<TableGame, 3> kTableGames = {{{"teenpatti", 8}, {"rummy", 3}, {"roulette", 2}}};
-constexpr std::array<std::string_view, 4> kStakeKeys = {"boot", "pv", "buyin", "min_bet"};
-
 }  // namespace
 
-RequestHandler::RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content)
+RequestHandler::RequestHandler(const ServerConfig& config, Database& db, ContentCatalog content,
+                               tables::TableService* tables)
     : clock_(config.clock),
       packsDir_(config.packsDir),
       socialTokens_(config.socialKey),
@@ -189,7 +187,10 @@ RequestHandler::RequestHandler(const ServerConfig& config, Database& db, Content
       accounts_(db, config.accounts),
       leaderboard_(db),
       devices_(db),
-      analytics_(db) {}
+      analytics_(db),
+      tables_(tables),
+      batchesPerAddress_(kBatchesPerAddressPerMinute, 60),
+      batchesPerAccount_(kBatchesPerAccountPerMinute, 60) {}
 
 Reply RequestHandler::handle(const RequestInfo& request) {
   const bool post = request.method == http::verb::post;
@@ -221,18 +222,19 @@ Reply RequestHandler::handle(const RequestInfo& request) {
     if (!post) return wrongMethod();
     auto query = FormFields::parse(request.query);
     if (!query) return Reply::badRequest("malformed query");
-    return analytics(*query, request.body);
+    return analytics(*query, request.body, request.peerAddress);
   }
   if (path == "/master/findtable") {
     if (!get) return wrongMethod();
     auto query = FormFields::parse(request.query);
     if (!query) return Reply::badRequest("malformed query");
-    return findTable(*query, request);
+    return findTable(*query, request, accounts_, tables_);
   }
 
   // Everything else is read-only content.
   if (!get) return wrongMethod();
   if (path == "/master/players") return playersOnline();
+  if (path.substr(0, 8) == "/rounds/") return revealRound(path.substr(8), tables_);
   if (path == "/chat/latest") return chat(false);
   if (path == "/chat/version") return chat(true);
   constexpr std::string_view kLobby = "/lobby4/";
@@ -306,8 +308,6 @@ Reply RequestHandler::sync(const FormFields& form) {
       return Reply::notFound("unknown account");
     case SyncStatus::BadSecret:
       return Reply::text(http::status::unauthorized, "wrong secret");
-    case SyncStatus::StaleTransaction:
-      return Reply::text(http::status::conflict, "stale transaction");
     case SyncStatus::OutOfRange:
       return Reply::badRequest("amount out of range");
     case SyncStatus::Failed:
@@ -397,36 +397,6 @@ Reply RequestHandler::lobby(std::string_view name, bool version) {
   return Reply::protobuf(item->bytes);
 }
 
-Reply RequestHandler::findTable(const FormFields& query, const RequestInfo& request) {
-  auto game = requireText(query, "game", kMaxNameBytes, false);
-  if (!game.value) return Reply::badRequest(game.error);
-  const TableGame* table = nullptr;
-  for (const auto& candidate : kTableGames) {
-    if (candidate.name == *game.value) table = &candidate;
-  }
-  if (!table) return Reply::notFound("no tables for this game");
-  auto version = requireInteger(query, "version", 0, kInt32Max);
-  auto uid = requireInteger(query, "uid", -1, std::numeric_limits<int64_t>::max());
-  auto variant = optionalInteger(query, "variant", 0, table->variants - 1);
-  for (const auto* check : {&version, &uid, &variant}) {
-    if (!check->error.empty()) return Reply::badRequest(check->error);
-  }
-  for (auto key : kStakeKeys) {
-    if (auto stake = optionalInteger(query, key, 1, std::numeric_limits<int64_t>::max()); !stake.error.empty()) {
-      return Reply::badRequest(stake.error);
-    }
-  }
-  std::string host =
-      request.localHost.find(':') != std::string::npos ? "[" + request.localHost + "]" : request.localHost;
-  rapidjson::StringBuffer buffer;
-  JsonWriter writer(buffer);
-  writer.StartObject();
-  writer.Key("url");
-  writeString(writer, "ws://" + host + ":" + std::to_string(request.localPort) + "/table/" + *game.value);
-  writer.EndObject();
-  return Reply::json(finish(buffer));
-}
-
 Reply RequestHandler::playersOnline() {
   return Reply::text(http::status::ok, withGroups(accounts_.playersOnline(now(), kOnlineWindowSeconds)));
 }
@@ -436,13 +406,18 @@ Reply RequestHandler::chat(bool version) {
   return Reply::protobuf(content_.chat().bytes);
 }
 
-Reply RequestHandler::analytics(const FormFields& query, std::string_view body) {
+Reply RequestHandler::analytics(const FormFields& query, std::string_view body, const std::string& peerAddress) {
   auto clientTime = requireInteger(query, "t", 0, std::numeric_limits<int64_t>::max());
   if (!clientTime.value) return Reply::badRequest(clientTime.error);
   com::quorvinlabs::LogPacket packet;
   // Parsed partially and checked by hand, so that a malformed batch is only a 400, not a library log line.
   if (!packet.ParsePartialFromArray(body.data(), static_cast<int>(body.size())) || !packet.IsInitialized()) {
     return Reply::badRequest("malformed LogPacket");
+  }
+  if (packet.event_size() > kMaxEventsPerBatch) return Reply::text(http::status::payload_too_large, "too many events");
+  if (!batchesPerAddress_.allow(peerAddress, now()) ||
+      !batchesPerAccount_.allow(std::to_string(packet.user_id()), now())) {
+    return Reply::text(http::status::too_many_requests, "too many batches");
   }
   if (!analytics_.store(packet, *clientTime.value, now())) {
     return Reply::text(http::status::internal_server_error, "cannot store the batch");

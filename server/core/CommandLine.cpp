@@ -28,7 +28,8 @@ std::string CommandLine::usage() {
          "  --data-dir DIR     folder of the database (default $XDG_DATA_HOME/quorvin-server)\n"
          "  --assets DIR       encoded lobby layouts and chat phrase book (default: the build's)\n"
          "  --packs DIR        asset packs, served as /<version>/<pack>.zip (default: the build's packs)\n"
-         "  --social-key KEY   key of the sandbox social tokens (default $QUORVIN_SOCIAL_KEY, else the sandbox key)\n"
+         "  --social-key KEY   key of the sandbox social tokens (default $QUORVIN_SOCIAL_KEY, else the sandbox key,\n"
+         "                     which is only accepted on a loopback address)\n"
          "  --threads N        threads serving requests (default 1)\n"
          "  --help             this text\n";
 }

@@ -1,26 +1,30 @@
 #include "server/core/HttpSession.h"
 
 #include "server/base/ServerLog.h"
+#include "server/core/TableSocketSession.h"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/file_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 namespace quorvin::server {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler)
-    : stream_(std::move(socket)), handler_(handler) {
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot)
+    : stream_(std::move(socket)), handler_(handler), slot_(std::move(slot)) {
   beast::error_code error;
   auto local = stream_.socket().local_endpoint(error);
   if (!error) {
     localHost_ = local.address().to_string();
     localPort_ = local.port();
   }
+  auto peer = stream_.socket().remote_endpoint(error);
+  if (!error) peerAddress_ = peer.address().to_string();
 }
 
 void HttpSession::start() {
@@ -47,6 +51,12 @@ void HttpSession::onRead(beast::error_code error) {
     return sendError(http::status::request_header_fields_too_large, "headers too large");
   }
   if (error) return sendError(http::status::bad_request, "malformed request");
+  if (beast::websocket::is_upgrade(parser_->get())) {
+    if (auto* tables = handler_.tables()) {
+      return TableSocketSession::start(std::move(stream_), parser_->release(), *tables, std::move(slot_));
+    }
+    return sendError(http::status::not_found, "no table servers here");
+  }
   respond(parser_->get());
 }
 
@@ -61,6 +71,7 @@ void HttpSession::respond(const http::request<http::string_body>& request) {
   info.body = request.body();
   info.localHost = localHost_;
   info.localPort = localPort_;
+  info.peerAddress = peerAddress_;
   Reply reply = handler_.handle(info);
 
   std::string method(request.method_string());
@@ -111,9 +122,9 @@ void HttpSession::sendError(http::status status, std::string reason) {
 }
 
 // After a final answer, what the client still sends is read and dropped until it closes, so that
-// closing does not reset the connection before the client has read the answer.
+// closing does not reset the connection before the client has read the answer. The deadline set
+// before the first drain holds for all of them.
 void HttpSession::drain() {
-  stream_.expires_after(std::chrono::seconds(5));
   stream_.async_read_some(boost::asio::buffer(discard_), [self = shared_from_this()](beast::error_code error, size_t) {
     if (!error) self->drain();
   });
@@ -127,6 +138,7 @@ void HttpSession::send(std::shared_ptr<Response> response) {
                       if (error) return;
                       if (!keepAlive) {
                         self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, error);
+                        self->stream_.expires_after(kDrainTimeout);
                         self->drain();
                         return;
                       }

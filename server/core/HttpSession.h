@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/api/RequestHandler.h"
+#include "server/core/ConnectionLimiter.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -23,8 +24,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   static constexpr size_t kMaxBodyBytes = 64 * 1024;
   static constexpr size_t kMaxHeaderBytes = 8 * 1024;
   static constexpr std::chrono::seconds kIdleTimeout{30};
+  // The whole time a closing connection is given to read the answer, however it trickles bytes.
+  static constexpr std::chrono::seconds kDrainTimeout{5};
 
-  HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler);
+  HttpSession(boost::asio::ip::tcp::socket socket, RequestHandler& handler, ConnectionLimiter::Slot slot);
   void start();
 
  private:
@@ -42,7 +45,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   RequestHandler& handler_;
   std::string localHost_;
   uint16_t localPort_ = 0;
+  std::string peerAddress_;
   std::array<char, 4096> discard_{};
+  ConnectionLimiter::Slot slot_;
 };
 
 }  // namespace quorvin::server

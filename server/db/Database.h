@@ -46,7 +46,11 @@ class Database {
   };
 
  private:
+  // The log's hard bound in frames, kept by the writer if the checkpointer falls behind.
+  static constexpr int kMaxLogFrames = 4 * WalCheckpointer::kRestartFrames;
+
   explicit Database(sqlite3* db) : db_(db) {}
+  static int onCommit(void* self, sqlite3* db, const char* name, int frames);
 
   sqlite3* db_;
   std::mutex mutex_;

@@ -8,7 +8,7 @@
 
 namespace quorvin::server {
 
-WalCheckpointer::WalCheckpointer(const std::string& path) {
+WalCheckpointer::WalCheckpointer(const std::string& path, std::mutex& writers) : writers_(writers) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     serverLog("sqlite: cannot open %s for checkpoints", path.c_str());
     sqlite3_close(db_);
@@ -16,6 +16,15 @@ WalCheckpointer::WalCheckpointer(const std::string& path) {
     return;
   }
   sqlite3_busy_timeout(db_, 1000);
+  // A connection only opens the log when it first reads; until then a checkpoint does nothing.
+  // The checkpoint syncs the log before copying it and the database before the log is reused.
+  if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL; SELECT COUNT(*) FROM sqlite_schema;", nullptr, nullptr, nullptr) !=
+      SQLITE_OK) {
+    serverLog("sqlite: cannot read %s for checkpoints: %s", path.c_str(), sqlite3_errmsg(db_));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
   thread_ = std::thread([this] { run(); });
 }
 
@@ -29,16 +38,36 @@ WalCheckpointer::~WalCheckpointer() {
   sqlite3_close(db_);
 }
 
+void WalCheckpointer::logGrew(int frames) {
+  if (frames < kRestartFrames) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (restartWanted_) return;
+    restartWanted_ = true;
+  }
+  wake_.notify_one();
+}
+
+void WalCheckpointer::checkpoint(int mode) {
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY) serverLog("sqlite: checkpoint failed: %s", sqlite3_errmsg(db_));
+}
+
 void WalCheckpointer::run() {
   std::unique_lock lock(mutex_);
-  while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+  while (!stopping_) {
+    wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_ || restartWanted_; });
+    bool restart = restartWanted_;
     lock.unlock();
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (restart) {
+      std::lock_guard quiet(writers_);
+      checkpoint(SQLITE_CHECKPOINT_RESTART);
+    } else {
+      checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    }
     lock.lock();
+    if (restart) restartWanted_ = false;
   }
-  // A last full pass, so the log is folded into the database on a clean stop.
-  lock.unlock();
-  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 }  // namespace quorvin::server

@@ -72,6 +72,10 @@ AccountStore::AccountStore(Database& db, AccountSettings settings)
                      " credit_diamonds = ?6, credit_tickets = ?7, credit_cash = ?8, next_id = ?9 WHERE id = ?1")),
       updateRetry_(db.prepare("UPDATE transactions SET coins = ?2, diamonds = ?3, tickets = ?4 WHERE id = ?1")),
       dropPredecessor_(db.prepare("DELETE FROM transactions WHERE next_id = ?1 AND user_id = ?2")),
+      selectStale_(db.prepare("SELECT s.next_id FROM stale_transactions s JOIN transactions t ON t.id = s.next_id"
+                              " WHERE s.user_id = ?1 AND s.stale_id = ?2 AND t.applied = 0")),
+      recordStale_(
+          db.prepare("INSERT OR REPLACE INTO stale_transactions (user_id, stale_id, next_id) VALUES (?1, ?2, ?3)")),
       updateRated_(db.prepare("UPDATE accounts SET rated = 1 WHERE id = ?1")),
       addPending_(db.prepare(
           "UPDATE accounts SET pending_coins = ?2, pending_diamonds = ?3, pending_tickets = ?4, pending_cash = ?5"
@@ -258,7 +262,7 @@ SyncAnswer AccountStore::sync(const SyncChanges& changes, int64_t now) {
   t.bind(1, changes.txnId).bind(2, changes.userId);
   if (!t.step()) {
     t.reset();
-    return {SyncStatus::StaleTransaction, {}, 0};
+    return answerStale(changes);
   }
   bool applied = t.integer(0) != 0;
   Balances recorded{t.integer(1), t.integer(2), t.integer(3), 0};
@@ -272,8 +276,32 @@ SyncAnswer AccountStore::sync(const SyncChanges& changes, int64_t now) {
   selectNextApplied_.bind(1, nextId);
   bool successorUsed = selectNextApplied_.step() && selectNextApplied_.integer(0) != 0;
   selectNextApplied_.reset();
-  if (successorUsed) return {SyncStatus::StaleTransaction, {}, 0};
+  if (successorUsed) return answerStale(changes);
   return applyRetry(*account, changes, recorded, credits, nextId, now);
+}
+
+// A stale id comes from a device whose state went back past its last answers (a restored or
+// unflushed store): its change may be counted already, so none of it is applied. The device is
+// told so (nothing taken, no credits) and handed a fresh transaction to go on with; the same
+// stale id gets that same transaction while it is unused, so a repeated request changes nothing.
+SyncAnswer AccountStore::answerStale(const SyncChanges& changes) {
+  Statement& s = selectStale_;
+  s.bind(1, changes.userId).bind(2, changes.txnId);
+  std::optional<int64_t> next;
+  if (s.step()) next = s.integer(0);
+  s.reset();
+  if (!next) {
+    Database::Transaction transaction(db_);
+    if (!transaction.begun()) return {};
+    next = openTransaction(changes.userId);
+    if (!next || !recordStale_.bind(1, changes.userId).bind(2, changes.txnId).bind(3, *next).run() ||
+        !transaction.commit()) {
+      return {};
+    }
+    serverLog("accounts: account %lld sent the stale transaction %lld; its change is not applied",
+              static_cast<long long>(changes.userId), static_cast<long long>(changes.txnId));
+  }
+  return {SyncStatus::Ok, Balances{}, *next};
 }
 
 SyncAnswer AccountStore::applyNew(const Account& account, const SyncChanges& changes, int64_t now) {

@@ -44,7 +44,7 @@ struct SyncChanges {
   int64_t tickets = 0;
 };
 
-enum class SyncStatus { Ok, UnknownAccount, BadSecret, StaleTransaction, OutOfRange, Failed };
+enum class SyncStatus { Ok, UnknownAccount, BadSecret, OutOfRange, Failed };
 
 struct SyncAnswer {
   SyncStatus status = SyncStatus::Failed;
@@ -67,7 +67,8 @@ struct AccountSettings {
 // transaction ids for that device: a sync names the last id it was given. The next unused id of a
 // chain applies the changes and hands out a new id; the id already applied (the device did not get
 // the answer) is a retry: the account is brought to the transaction's new amounts, so the
-// changes take effect exactly once however often the same id is sent; anything older is stale.
+// changes take effect exactly once however often the same id is sent; anything older is stale:
+// answered with nothing applied and a fresh id, the same one each time it is sent.
 class AccountStore {
  public:
   AccountStore(Database& db, AccountSettings settings);
@@ -106,6 +107,7 @@ class AccountStore {
   std::optional<int64_t> openTransaction(int64_t userId);
   bool secretMatches(int64_t userId, const std::string& secret);
   bool storeBalances(int64_t userId, const Balances& balances, const Balances& pending, int64_t now);
+  SyncAnswer answerStale(const SyncChanges& changes);
   SyncAnswer applyNew(const Account& account, const SyncChanges& changes, int64_t now);
   SyncAnswer applyRetry(const Account& account, const SyncChanges& changes, const Balances& recorded,
                         const Balances& credits, int64_t nextId, int64_t now);
@@ -127,6 +129,8 @@ class AccountStore {
   Statement recordTransaction_;
   Statement updateRetry_;
   Statement dropPredecessor_;
+  Statement selectStale_;
+  Statement recordStale_;
   Statement updateRated_;
   Statement addPending_;
   Statement countOnline_;

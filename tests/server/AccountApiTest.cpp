@@ -90,15 +90,28 @@ TEST_F(AccountApiTest, ARepeatedTransactionIsAppliedOnceAndARetryWithMoreChanges
   ASSERT_EQ(grown.status, 200);
   EXPECT_EQ(parseJson(grown.body)["server_coins"].GetInt64(), 150);
   EXPECT_EQ(coinsOf(account.userId), 10150);
+}
 
-  // Once the next id has been used, the old one is stale and changes nothing.
-  int64_t next = parseJson(grown.body)["txn_id"].GetInt64();
+// Once the next id has been used, the old one is stale: its change is not applied, and the device
+// is handed a fresh id (the same one however often it resends), with which it syncs on.
+TEST_F(AccountApiTest, AStaleTransactionChangesNothingAndHandsTheDeviceAFreshOne) {
+  Account account = guest();
+  int64_t next = parseJson(sync(account, account.txnId, 100).body)["txn_id"].GetInt64();
   ASSERT_EQ(sync(account, next, 0).status, 200);
-  auto stale = sync(account, account.txnId, 500);
-  EXPECT_EQ(stale.status, 409);
-  EXPECT_EQ(coinsOf(account.userId), 10150);
-  EXPECT_EQ(sync(account, 987654321, 500).status, 409);
-  EXPECT_EQ(coinsOf(account.userId), 10150);
+  for (int64_t staleId : {account.txnId, int64_t{987654321}}) {
+    auto stale = sync(account, staleId, 500);
+    ASSERT_EQ(stale.status, 200) << stale.body;
+    auto json = parseJson(stale.body);
+    EXPECT_EQ(json["server_coins"].GetInt64(), 0);
+    EXPECT_EQ(sync(account, staleId, 500).body, stale.body) << "a resend gets the same answer";
+    EXPECT_EQ(coinsOf(account.userId), 10100);
+    int64_t fresh = json["txn_id"].GetInt64();
+    auto recovered = sync(account, fresh, 7);
+    ASSERT_EQ(recovered.status, 200);
+    EXPECT_EQ(parseJson(recovered.body)["server_coins"].GetInt64(), 7);
+    EXPECT_EQ(coinsOf(account.userId), 10107);
+    ASSERT_EQ(sync(account, parseJson(recovered.body)["txn_id"].GetInt64(), -7).status, 200);
+  }
 }
 
 TEST_F(AccountApiTest, SyncRejectsAWrongSecretWith401AndAnUnknownAccountWith404) {

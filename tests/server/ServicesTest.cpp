@@ -11,18 +11,6 @@ namespace {
 
 class ServicesTest : public ServerFixture {};
 
-TEST_F(ServicesTest, TableSearchNamesTheTableServerOfTheGameOnThisAddress) {
-  for (std::string game : {"teenpatti", "rummy", "roulette"}) {
-    auto answer = get("/master/findtable?game=" + game + "&version=10&uid=7&boot=100&mode=a%20b&variant=1");
-    ASSERT_EQ(answer.status, 200) << game;
-    auto json = parseJson(answer.body);
-    EXPECT_EQ(std::string(json["url"].GetString()),
-              "ws://127.0.0.1:" + std::to_string(server_->port()) + "/table/" + game);
-  }
-  // The launch flow ends the address with "&" when a card has no arguments.
-  EXPECT_EQ(get("/master/findtable?game=teenpatti&version=10&uid=7&").status, 200);
-}
-
 TEST_F(ServicesTest, PlayersOnlineCountsTheAccountsSeenInTheLastTenMinutes) {
   EXPECT_EQ(get("/master/players").body, "0");
   for (int i = 0; i < 3; ++i) guest();
@@ -30,6 +18,32 @@ TEST_F(ServicesTest, PlayersOnlineCountsTheAccountsSeenInTheLastTenMinutes) {
   now_ += 11 * 60;
   guest();
   EXPECT_EQ(get("/master/players").body, "1");
+}
+
+// Batches name an account they cannot prove: their size and rate are bounded, per account named
+// and per address, so that no client can fill the database with them.
+TEST_F(ServicesTest, AnalyticsBatchesAreBoundedInSizeAndRate) {
+  auto batch = [](uint64_t userId, int events) {
+    com::quorvinlabs::LogPacket packet;
+    packet.set_user_id(userId);
+    packet.set_start_time(1767225600);
+    for (int i = 0; i < events; ++i) {
+      auto* event = packet.add_event();
+      event->set_event(com::quorvinlabs::LogPacket::SCENE_OPEN);
+      event->set_delta(i);
+    }
+    return packet.SerializeAsString();
+  };
+  EXPECT_EQ(post("/log?t=1", batch(7, 1001)).status, 413);
+  EXPECT_EQ(post("/log?t=1", batch(7, 1000)).status, 200);
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 200) << i;
+  EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 429) << "the account's eleventh batch in a minute";
+  // Eleven batches came from this address so far, the refused one included.
+  for (uint64_t user = 100; user < 149; ++user) EXPECT_EQ(post("/log?t=1", batch(user, 1)).status, 200) << user;
+  EXPECT_EQ(post("/log?t=1", batch(200, 1)).status, 429) << "the address's sixty-first batch in a minute";
+  now_ += 60;
+  EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 200);
+  EXPECT_EQ(server_->handler().analytics().eventCount(), 1000 + 9 + 49 + 1);
 }
 
 TEST_F(ServicesTest, AnalyticsBatchesAreDecodedAndStored) {

@@ -96,5 +96,22 @@ TEST_F(SocialLoginTest, TheKeyIsASetting) {
   EXPECT_EQ(login("40004", token("40004", now_ + 60, "my-own-key")).status, 200);
 }
 
+// With the built-in key anyone can mint a token for any social id: only loopback may use it.
+TEST_F(SocialLoginTest, TheBuiltInKeyIsRefusedOnAnyAddressButLoopback) {
+  for (const char* address : {"0.0.0.0", "::"}) {
+    config_.address = address;
+    server_ = Server::create(config_);
+    ASSERT_TRUE(server_);
+    EXPECT_FALSE(server_->start()) << address;
+  }
+  auto log = logLines();
+  EXPECT_NE(log.back().find("refusing to listen on :: with the built-in social key"), std::string::npos) << log.back();
+  config_.socialKey = "an-operator-key";
+  startServer();
+  config_.address = "::1";
+  config_.socialKey = kSandboxSocialKey;
+  startServer();
+}
+
 }  // namespace
 }  // namespace quorvin::server::test

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreFixture.h"
 #include "core/Analytics.h"
 #include "core/AppDelegate.h"
 #include "core/CrashReporter.h"
 #include "core/User.h"
+#include "engine/base/RefPtr.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/View.h"
 #include "engine/scene/Layer.h"
@@ -61,6 +63,24 @@ TEST_F(AppDelegateTest, LaunchPreparesTheEngineAndShowsTheWelcomeScene) {
   ASSERT_NE(remote, paths.end());
   EXPECT_LT(std::find(paths.begin(), paths.end(), root), external) << "the package wins over downloads";
   EXPECT_LT(external, remote);
+}
+
+// Without a view (a first launch on a device), launch makes the "Casino" view, and asks for an
+// RGBA8888 surface with a 24-bit depth and an 8-bit stencil buffer whatever was asked before.
+TEST_F(AppDelegateTest, LaunchWithoutAViewCreatesTheCasinoViewOnTheSurfaceItAsksFor) {
+  engine::RefPtr<engine::View> headless(director()->getView());
+  director()->setView(nullptr);
+  engine::View::setSurfaceAttributes({0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(app_.launch());
+  engine::View* view = director()->getView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->getViewName(), "Casino");
+  const engine::SurfaceAttributes& bits = engine::View::getSurfaceAttributes();
+  EXPECT_EQ(
+      (std::vector<int>{bits.redBits, bits.greenBits, bits.blueBits, bits.alphaBits, bits.depthBits, bits.stencilBits}),
+      (std::vector<int>{8, 8, 8, 8, 24, 8}));
+  EXPECT_EQ(welcomes_, 1);
+  director()->setView(headless.get());
 }
 
 TEST_F(AppDelegateTest, BackgroundAddsThePeriodUploadsAndSyncsForegroundRestarts) {

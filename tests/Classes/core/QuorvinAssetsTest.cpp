@@ -127,6 +127,54 @@ TEST_F(QuorvinAssetsTest, UnsafeOrBrokenArchivesFailAndInstallNothing) {
   EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
 }
 
+// A pack refused while its entries are written leaves no partial folder; an archive with no
+// entries is no pack; names from the archive are logged with their control characters escaped.
+TEST_F(QuorvinAssetsTest, FailedUnpacksLeaveNoFolderAndLogNamesSafely) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> archives = {
+      {{"teenpatti/a", "a file"}, {"teenpatti/a/b", "below the file"}},  // written, then a clash
+      {{"rummy/a\nforged line", "x"}},
+  };
+  for (const auto& entries : archives) {
+    SCOPED_TRACE(entries.front().first);
+    codes_.clear();
+    assets_.download("teenpatti");
+    succeedWith(entries);
+    EXPECT_EQ(codes_, std::vector<int>{500});
+    EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
+    EXPECT_FALSE(assets_.isDownloaded("teenpatti"));
+  }
+  // An end record that counts no entries, before a central directory that has one.
+  assets_.download("teenpatti");
+  const engine::DownloadTask task = downloader().running()[0];
+  ASSERT_TRUE(writePackZip(task.storagePath, {{"teenpatti/a.png", "a"}}));
+  {
+    std::fstream zip(task.storagePath, std::ios::in | std::ios::out | std::ios::binary);
+    zip.seekp(-22 + 8, std::ios::end);
+    zip.write("\0\0\0\0", 4);
+  }
+  downloader().succeed(task.identifier);
+  EXPECT_EQ(codes_.back(), 500);
+  EXPECT_FALSE(fs::exists(remote() / "teenpatti"));
+  EXPECT_TRUE(anyLogLineContains("no entries in " + task.storagePath));
+
+  const std::vector<std::string> lines = logLines();
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.find('\n') != std::string::npos; }));
+  EXPECT_TRUE(anyLogLineContains("rummy/a\\x0aforged line"));
+}
+
+TEST_F(QuorvinAssetsTest, StartUncompressingIsLoggedOnlyOnceTheArchiveIsOpen) {
+  assets_.download("teenpatti");
+  const engine::DownloadTask task = downloader().running()[0];
+  writeFile(task.storagePath, "not a zip archive");
+  downloader().succeed(task.identifier);
+  EXPECT_TRUE(logged("can not open downloaded zip file " + task.storagePath));
+  EXPECT_FALSE(logged("start uncompressing"));
+  assets_.download("teenpatti");
+  succeedWith({{"teenpatti/a.png", "a"}});
+  EXPECT_TRUE(logged("start uncompressing"));
+}
+
 TEST_F(QuorvinAssetsTest, PackNamesOutsideTheirPatternFailWithoutDeletingAnything) {
   writeFile(writable_.path() / "precious.txt", "keep");
   writeFile(remote() / "rummy" / "keep.png", "keep");

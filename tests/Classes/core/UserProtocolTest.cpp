@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "CoreFixture.h"
@@ -33,8 +34,13 @@ class UserProtocolTest : public CoreFixture {
 TEST_F(UserProtocolTest, CommonFieldsDescribeTheDeviceWhateverTheLocale) {
   device_.frame = {1280.5f, 720};
   device_.dotsPerInch = 320;
-  EXPECT_EQ(User::writeCommonInfo(),
-            "store=play&p=Linux%206%2E1%2E0%20x86%5F64&l=en&w=1280.5&h=720&dpi=320&v=10&app=slots");
+  const std::string expected = "store=play&p=Linux%206%2E1%2E0%20x86%5F64&l=en&w=1280.5&h=720&dpi=320&v=10&app=slots";
+  EXPECT_EQ(User::writeCommonInfo(), expected);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
+    GTEST_SKIP() << "no locale with a decimal comma is installed";
+  }
+  EXPECT_EQ(User::writeCommonInfo(), expected) << "under " << std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(UserProtocolTest, PreviousAccountFieldsAppearOnlyUnderTheirConditions) {

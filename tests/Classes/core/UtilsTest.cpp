@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -16,6 +17,15 @@ TEST(Utils, CurrencyShortensWithIndianSuffixes) {
       {-1000, "-1K"},     {0.5, "0.5"},
   };
   for (const auto& [amount, text] : cases) EXPECT_EQ(Utils::currency(amount), text) << amount;
+  // Beyond the 64-bit range, at its ends; NaN as 0.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::pair<double, const char*> beyond[] = {
+      {1e30, "922337203685.5Cr"},
+      {kInfinity, "922337203685.5Cr"},
+      {-kInfinity, "-922337203685.5Cr"},
+      {std::nan(""), "0"},
+  };
+  for (const auto& [amount, text] : beyond) EXPECT_EQ(Utils::currency(amount), text) << amount;
 }
 
 TEST(Utils, FullCurrencyGroupsEveryThreeDigitsOverTheWhole64BitRange) {

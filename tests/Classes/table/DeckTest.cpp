@@ -109,6 +109,20 @@ TEST_F(DeckTest, ShufflesAlikeFromTheSameSeedAndOrder) {
   EXPECT_NE(texts(first->getCards()), texts(second->getCards()));
 }
 
+// srand48(7), then for i from 1 up a swap with lrand48() % (i + 1): the card at each place came
+// from this place of the order before.
+TEST_F(DeckTest, TheShuffleSwapsInTheDocumentedOrder) {
+  Deck* deck = Deck::create(0);
+  const auto before = texts(deck->getCards());
+  deck->shuffle(7);
+  const int from[52] = {27, 11, 8,  43, 24, 17, 47, 38, 51, 44, 3,  26, 31, 33, 50, 16, 12, 20,
+                        10, 5,  35, 46, 40, 21, 49, 32, 15, 42, 23, 14, 34, 30, 4,  0,  6,  41,
+                        9,  1,  39, 22, 13, 37, 36, 28, 18, 25, 7,  45, 19, 29, 48, 2};
+  std::vector<std::string> expected;
+  for (int place : from) expected.push_back(before[place]);
+  EXPECT_EQ(texts(deck->getCards()), expected);
+}
+
 TEST_F(DeckTest, TurnsARankWildInTheDeckOnly) {
   Deck* deck = Deck::create(0);
   while (deck->getCards().back()->getValue() != 2) deck->draw();

@@ -49,7 +49,12 @@ TEST(QuorvinNativeTest, PushTokenReachesTheDelegateOnTheMainLoop) {
   engine::RecordingHttpClient http;
   engine::RecordingDialogs dialogs;
   engine::RecordingDevice device;
-  GameServices::install({&store, &http, &dialogs, &device, nullptr, nullptr, {}, {}});
+  GameServices::Set services;
+  services.userDefault = &store;
+  services.http = &http;
+  services.dialogs = &dialogs;
+  services.device = &device;
+  GameServices::install(std::move(services));
   DeskApp app;
   FakeJni jni;
 

@@ -55,12 +55,9 @@ TEST_F(TPTableTest, SeatsTurnSoTheFocusSitsAtTheBottom) {
   table->setFocus(2);
   const int expected[] = {1, 0, 4, 3, 2};  // actual 0..4
   for (int actual = 0; actual < 5; ++actual) EXPECT_EQ(table->localSeat(actual), expected[actual]);
-  // Numbers from outside stay within the five places.
-  for (int outside : {-1, -6, 5, 12, -2147483647}) {
-    const int local = table->localSeat(outside);
-    EXPECT_GE(local, 0);
-    EXPECT_LE(local, 4);
-  }
+  // Numbers from outside count round the table like their remainder by 5 (floored).
+  const std::pair<int, int> outside[] = {{-1, 2}, {-6, 2}, {5, 1}, {12, 4}, {-2147483647, 3}, {2147483647, 4}};
+  for (const auto& [actual, local] : outside) EXPECT_EQ(table->localSeat(actual), local) << actual;
   EXPECT_EQ(table->actualSeat(9), 9);
 }
 
@@ -163,6 +160,7 @@ TEST_F(TPTableTest, BetsReachThePotWhenTheMarkerArrives) {
   EXPECT_VEC2_NEAR(table->getPotChips()->getPosition(), marker->getPosition(), 0.01f);
   const engine::Rect label = table->getPotLabel()->getBoundingBox();
   EXPECT_NEAR(label.origin.x + label.size.width, table->getPotBox()->getContentSize().width - 20, 0.01f);
+  EXPECT_NEAR(label.origin.y + label.size.height / 2, table->getPotBox()->getContentSize().height / 2, 0.01f);
 
   table->winPot(3, 6'000'000'000LL, true);
   EXPECT_EQ(table->getPot(), 0);
@@ -177,6 +175,17 @@ TEST_F(TPTableTest, BetsReachThePotWhenTheMarkerArrives) {
 
   table->setPot(-5);
   EXPECT_EQ(table->getPot(), 0);
+}
+
+// The pot label is shifted by the table's offset inside its box, which is shifted too.
+TEST_F(TPTableTest, ThePotLabelTakesTheTablesVerticalOffset) {
+  TPTable* table = makeTable(TPTableStyle::RummyPoints, 25);
+  table->setPot(1500);
+  const engine::Node* label = table->getPotLabel();
+  EXPECT_VEC2_NEAR(label->getPosition(),
+                   engine::Vec2(table->getPotBox()->getContentSize().width - 20,
+                                table->getPotBox()->getContentSize().height / 2 + 25),
+                   0.01f);
 }
 
 TEST_F(TPTableTest, SharedCardsInPerspectiveAndTheirTaps) {

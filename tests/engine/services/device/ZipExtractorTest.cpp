@@ -169,6 +169,41 @@ TEST(ZipExtractor, AnEntryThatInflatesPastItsDeclaredSizeIsCorrupt) {
   EXPECT_FALSE(ZipExtractor::extract(dir.path() / "short.zip", dir.path() / "out2").ok());
 }
 
+// As Info-ZIP's "zip -fz" writes a pack: the central record's sizes are 0xffffffff and the real
+// ones are in the zip64 extra field. One stored entry, "teenpatti/a.txt" holding "hello\n".
+const std::string kZip64Pack(
+    "\x50\x4b\x03\x04\x2d\x00\x00\x00\x00\x00\xb9\x69\x98\x5d\x20\x30\x3a\x36\xff\xff\xff\xff\xff\xff"
+    "\xff\xff\x0f\x00\x14\x00\x74\x65\x65\x6e\x70\x61\x74\x74\x69\x2f\x61\x2e\x74\x78\x74\x01\x00\x10"
+    "\x00\x06\x00\x00\x00\x00\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00\x68\x65\x6c\x6c\x6f\x0a\x50"
+    "\x4b\x01\x02\x1e\x03\x2d\x00\x00\x00\x00\x00\xb9\x69\x98\x5d\x20\x30\x3a\x36\x06\x00\x00\x00\xff"
+    "\xff\xff\xff\x0f\x00\x0c\x00\x00\x00\x00\x00\x01\x00\x00\x00\xa4\x81\x00\x00\x00\x00\x74\x65\x65"
+    "\x6e\x70\x61\x74\x74\x69\x2f\x61\x2e\x74\x78\x74\x01\x00\x08\x00\x06\x00\x00\x00\x00\x00\x00\x00"
+    "\x50\x4b\x06\x06\x2c\x00\x00\x00\x00\x00\x00\x00\x1e\x03\x2d\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x49\x00\x00\x00\x00\x00\x00\x00"
+    "\x47\x00\x00\x00\x00\x00\x00\x00\x50\x4b\x06\x07\x00\x00\x00\x00\x90\x00\x00\x00\x00\x00\x00\x00"
+    "\x01\x00\x00\x00\x50\x4b\x05\x06\x00\x00\x00\x00\x01\x00\x01\x00\x49\x00\x00\x00\xff\xff\xff\xff"
+    "\x00\x00",
+    242);
+
+TEST(ZipExtractor, ReadsTheSizesOfZip64EntriesAndStillChecksThem) {
+  TempDir dir;
+  testing_zip::writeFile(dir.path() / "p64.zip", kZip64Pack);
+  auto result = ZipExtractor::extract(dir.path() / "p64.zip", dir.path() / "out", limits("teenpatti"));
+  ASSERT_TRUE(result.ok()) << result.describe();
+  EXPECT_EQ(readFile(dir.path() / "out/teenpatti/a.txt"), "hello\n");
+
+  engine::ZipExtractOptions small = limits("teenpatti");
+  small.maxTotalBytes = 5;
+  EXPECT_EQ(ZipExtractor::extract(dir.path() / "p64.zip", dir.path() / "out2", small).error, ZipExtractError::TooLarge);
+
+  // Minizip skips its CRC check when it does not know an entry's size: the extractor's own holds.
+  std::string damaged = kZip64Pack;
+  damaged[damaged.find("hello")] = 'j';
+  testing_zip::writeFile(dir.path() / "bad.zip", damaged);
+  result = ZipExtractor::extract(dir.path() / "bad.zip", dir.path() / "out3", limits("teenpatti"));
+  EXPECT_EQ(result.error, ZipExtractError::CorruptEntry) << result.describe();
+}
+
 TEST(ZipExtractor, ReportsDamagedArchivesAsFailures) {
   TempDir dir;
   std::string content(20'000, '\0');

@@ -120,6 +120,31 @@ TEST_F(SqliteUserDefaultTest, ACorruptFileIsMovedAsideAndAFreshStoreOpens) {
   EXPECT_FALSE(SqliteUserDefault::open(dir_.file("missing/settings.db")));
 }
 
+TEST_F(SqliteUserDefaultTest, ACorruptStoreIsSetAsideWithItsJournalFiles) {
+  { std::ofstream(path_, std::ios::binary) << std::string(8192, 'x'); }
+  { std::ofstream(path_ + "-wal", std::ios::binary) << "committed frames"; }
+  ASSERT_TRUE(open());
+  std::ifstream keptLog(path_ + ".corrupt-wal", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptLog), {}), "committed frames");
+}
+
+TEST_F(SqliteUserDefaultTest, AStoreHeldByAnotherProcessIsReportedAndLeftIntact) {
+  {
+    auto store = open();
+    store->setStringForKey("quorvin_secret", "s3cret");
+    ASSERT_TRUE(store->flush());
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(SqliteUserDefault::open(path_));
+  EXPECT_FALSE(std::filesystem::exists(path_ + ".corrupt"));
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(open()->getStringForKey("quorvin_secret"), "s3cret");
+}
+
 TEST(MemoryUserDefault, AFailedFlushKeepsTheChangesForTheNextOne) {
   engine::MemoryUserDefault store;
   store.setIntegerForKey("xp", 10);

@@ -1,0 +1,7 @@
+#include "slots/LineResult.h"
+
+#include "engine/base/Create.h"
+
+LineResult* LineResult::create() {
+  return engine::create<LineResult>();
+}

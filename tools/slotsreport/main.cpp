@@ -1,0 +1,65 @@
+// quorvin-slots-report MACHINE [--spins N] [--seed S] [--resources DIR]
+// Prints the par sheet of a slot machine: the exact figures from its strip counts and the same
+// figures from N simulated spins through the game's own evaluation.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/resources/FileUtils.h"
+#include "slots/SlotMachine.h"
+#include "slots/SlotParSheet.h"
+
+int main(int argc, char** argv) {
+  std::string machineName, resources = "build/Resources";
+  unsigned long long spins = 10'000'000;
+  unsigned seed = 20261224;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--spins" && i + 1 < argc) {
+      spins = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--seed" && i + 1 < argc) {
+      seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--resources" && i + 1 < argc) {
+      resources = argv[++i];
+    } else if (machineName.empty() && arg[0] != '-') {
+      machineName = arg;
+    } else {
+      std::fprintf(stderr, "usage: quorvin-slots-report MACHINE [--spins N] [--seed S] [--resources DIR]\n");
+      return 2;
+    }
+  }
+  if (!SlotMachine::isPlainName(machineName)) {
+    std::fprintf(stderr, "quorvin-slots-report: a machine name is letters, digits and underscores\n");
+    return 2;
+  }
+  engine::FileUtils::getInstance()->setDefaultResourceRootPath(resources);
+  engine::AutoreleasePool pool;
+  const SlotMachine machine = SlotMachine::load(machineName);
+  if (machine.getSymbols().empty()) {
+    std::fprintf(stderr, "quorvin-slots-report: no symbols in %s under %s\n",
+                 SlotMachine::descriptionPath(machineName).c_str(), resources.c_str());
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const SlotParSheet::Exact exact = SlotParSheet::exact(machine);
+  const auto exactEnd = std::chrono::steady_clock::now();
+  SlotParSheet::Simulated simulated;
+  if (spins > 0) simulated = SlotParSheet::simulate(machine, spins, seed);
+  const auto end = std::chrono::steady_clock::now();
+  std::fputs(SlotParSheet::format(machineName, machine, exact, spins > 0 ? &simulated : nullptr).c_str(), stdout);
+  const double exactMs = std::chrono::duration<double, std::milli>(exactEnd - start).count();
+  const double simSeconds = std::chrono::duration<double>(end - exactEnd).count();
+  std::printf("exact computation: %.3f ms; simulation: %.1f s\n", exactMs, simSeconds);
+  if (spins > 0) {
+    const double gap = std::fabs(simulated.total - exact.total);
+    std::printf("agreement: |simulated - exact| = %.4f %% %s the 99 %% interval (± %.4f %%)\n", gap * 100,
+                gap <= simulated.confidence95 / 1.96 * 2.576 ? "within" : "OUTSIDE",
+                simulated.confidence95 / 1.96 * 2.576 * 100);
+    return gap <= simulated.confidence95 / 1.96 * 2.576 ? 0 : 3;
+  }
+  return 0;
+}
