@@ -196,10 +196,12 @@ void LoadingLayer::findTable() {
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();
   engine::log(engine::LogLevel::Info, "FIND_TABLE %s", address.c_str());
+  // The table server seats only the account that proves it is its own; the secret is never logged.
+  const std::string secret = User::getInstance()->getSecret();
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Get);
-  request->setUrl(address);
+  request->setUrl(secret.empty() ? address : address + "&secret=" + Utils::UriEncode(secret));
   request->setTag("findtable");
   request->setMaxResponseBytes(kMaxTableAnswerBytes);
   engine::RefPtr<LoadingLayer> self(this);  // kept alive until the answer

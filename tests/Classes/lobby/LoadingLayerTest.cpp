@@ -59,7 +59,8 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_EQ(search[0]->getUrl(), "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100");
+  EXPECT_EQ(search[0]->getUrl(), "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100&secret=s3cret");
+  EXPECT_FALSE(anyLogLineContains("s3cret")) << "the secret is never logged";
   EXPECT_TRUE(anyLogLineContains("FIND_TABLE http://api.test/master/findtable?game=teenpatti"));
   http_.respond(search[0], 200, R"({"url":"ws://127.0.0.1:9/teenpatti/1"})");
   EXPECT_EQ(loading->getTableAddress(), "ws://127.0.0.1:9/teenpatti/1");
@@ -111,7 +112,7 @@ TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {
   EXPECT_EQ(loading->encodedArgs(), "boot=100&mode=a%20b");
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b")) << search[0]->getUrl();
+  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b&secret=s3cret")) << search[0]->getUrl();
 }
 
 TEST_F(LoadingLayerTest, NoTableAndAFailedPackGoBackToTheLobbyWithTheirMessages) {
