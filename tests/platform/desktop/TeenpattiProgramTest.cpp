@@ -12,8 +12,8 @@ namespace {
 
 // The program against the real server, driven by a script as a person would play: a guest login,
 // the Teen Patti sub-lobby (its pack downloaded), the classic card, the find-a-table dialog, the
-// loading screen, and the table with the server's bots. In real time: the table runs on the
-// server's clock.
+// loading screen, and the table with the server's bots. Frames of exactly 1/60 s, so that the drag
+// scrolls the same way every run; the waits for the server's answers are long in session time.
 TEST(TeenpattiProgramTest, AScriptReachesATeenPattiTableWithBots) {
   engine::testing::TemporaryDirectory dir;
   ServerProcess server((dir.path() / "server").string());
@@ -25,16 +25,17 @@ TEST(TeenpattiProgramTest, AScriptReachesATeenPattiTableWithBots) {
                                                "drag 1000 300 200 300 1\n"
                                                "wait 2\n"
                                                "tap 125 380          # TEEN PATTI, 7 variants\n"
-                                               "wait-node 20 lobby_teenpatti\n"
+                                               "wait-node 60 lobby_teenpatti\n"
+                                               "wait-node 60 card_filter_game_teenpatti\n"
                                                "wait 2               # the cards fade in\n"
                                                "tap 130 508          # CLASSIC\n"
                                                "wait 1\n"
                                                "tap 512 258          # TAKE SEAT\n"
-                                               "wait-node 20 loading_continue\n"
+                                               "wait-node 60 loading_continue\n"
                                                "tap 512 384          # CLICK ANYWHERE TO CONTINUE\n"
-                                               "wait-node 20 teenpatti_table\n"
+                                               "wait-node 60 teenpatti_table\n"
                                                "expect-node teenpatti_bar\n";
-  const ProgramRun run = runProgram("--headless --data-dir " + (dir.path() / "data").string() + " --api-host " +
+  const ProgramRun run = runProgram("--headless --fast --data-dir " + (dir.path() / "data").string() + " --api-host " +
                                     server.url() + " --asset-host " + server.url() + " --script " +
                                     (dir.path() / "session.txt").string());
   EXPECT_EQ(run.status, 0) << run.output;
