@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvin::server::tables {
@@ -28,7 +29,7 @@ class TableService final : public TableDirectory {
  public:
   struct Config {
     TableSettings settings;
-    GameCatalog games;  // the server gives it GameCatalog::standard()
+    GameCatalog games = GameCatalog::standard();
     // The account's confirmed coins, read when a player sits down; nullopt for an unknown account.
     std::function<std::optional<int64_t>(int64_t userId)> balance;
     // Every finished round, for the ledger of bets and wins (called on the table's strand).
@@ -70,6 +71,7 @@ class TableService final : public TableDirectory {
   RoundArchive archive_;
   mutable std::mutex mutex_;
   std::map<int64_t, std::shared_ptr<Table>> tables_;
+  std::unordered_map<int64_t, int64_t> seatedAt_;  // account -> the table where it holds a seat
   int64_t nextTableId_ = 1;
   std::vector<std::thread> threads_;
 };

@@ -9,6 +9,9 @@
 #include "engine/services/HttpRequest.h"
 #include "lobby/LoadingLayer.h"
 #include "lobby/MainMenuLayer.h"
+#include "slots/SlotLayer.h"
+#include "slots/SlotsUILayer.h"
+
 #include "teenpatti/TeenpattiLayer.h"
 #include "ui/QVEffects.h"
 
@@ -59,9 +62,11 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_EQ(search[0]->getUrl(), "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100&secret=s3cret");
-  EXPECT_FALSE(anyLogLineContains("s3cret")) << "the secret is never logged";
+  // The table search proves the account with its secret, which the log line leaves out.
+  EXPECT_EQ(search[0]->getUrl(),
+            "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100&secret=s3cret");
   EXPECT_TRUE(anyLogLineContains("FIND_TABLE http://api.test/master/findtable?game=teenpatti"));
+  EXPECT_FALSE(anyLogLineContains("s3cret"));
   http_.respond(search[0], 200, R"({"url":"ws://127.0.0.1:9/teenpatti/1"})");
   EXPECT_EQ(loading->getTableAddress(), "ws://127.0.0.1:9/teenpatti/1");
 
@@ -100,7 +105,11 @@ TEST_F(LoadingLayerTest, SlotsOpenTheMachineTheCardNamesAtOnce) {
   EXPECT_EQ(loading->machine(), "classic");
   EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("slots/classic/symbols.plist"));
   EXPECT_EQ(loading->getTableAddress(), "ok");
-  EXPECT_TRUE(anyLogLineContains("the slots screen is not built yet")) << "launched at once, no prompt";
+  nextFrame();
+  SlotLayer* slots = find<SlotLayer>();
+  ASSERT_TRUE(slots) << "launched at once, no prompt";
+  EXPECT_EQ(slots->getMachineName(), "classic");
+  EXPECT_EQ(slots->getControlBar()->getLineBet(), 250u);
 }
 
 TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {
@@ -112,7 +121,8 @@ TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {
   EXPECT_EQ(loading->encodedArgs(), "boot=100&mode=a%20b");
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b&secret=s3cret")) << search[0]->getUrl();
+  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b&secret=s3cret"))
+      << search[0]->getUrl();
 }
 
 TEST_F(LoadingLayerTest, NoTableAndAFailedPackGoBackToTheLobbyWithTheirMessages) {
