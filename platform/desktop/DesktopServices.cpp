@@ -56,6 +56,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   GameServices::Set set;
   set.userDefault = store_.get();
   set.http = http_.get();
+  set.webSockets = webSockets_.get();
   set.dialogs = dialogs;
   set.device = device_.get();
   set.plugins = plugins_.get();
@@ -63,7 +64,6 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   set.makeDownloader = [] {
     return std::make_unique<engine::CurlDownloader>(engine::Director::getInstance()->getMainThreadQueue());
   };
-  set.webSockets = webSockets_.get();
   set.launchLobby = [] { MainMenuLayer::launchLobby(); };
   set.settings = settings_;
   GameServices::install(std::move(set));
