@@ -1,5 +1,7 @@
 #include "core/resource_manager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
@@ -50,5 +52,9 @@ void resource_manager::setupVideopoker() {
 }
 
 void resource_manager::setupSlots(const std::string& machine) {
-  load({"slots/bonus.plist", "slots/ui.plist", "slots/" + machine + "/symbols.plist"});
+  // Only a plain machine name (letters, digits, underscores) goes into the path; the slot screen
+  // plays "classic" for any other.
+  const bool plain = !machine.empty() && machine.size() <= 64 &&
+                     std::all_of(machine.begin(), machine.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  load({"slots/bonus.plist", "slots/ui.plist", "slots/" + (plain ? machine : std::string("classic")) + "/symbols.plist"});
 }

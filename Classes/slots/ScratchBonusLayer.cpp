@@ -91,6 +91,9 @@ bool ScratchBonusLayer::init(uint64_t bet, const std::string& settings) {
       labels_[i] = engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(cells_[i]))), "Helvetica-Bold",
                                                        50);
       labels_[i]->setColor(engine::Color3B(0, 0, 0));
+      // Large prizes shrink to their cell (159 points apart).
+      const float width = labels_[i]->getContentSize().width;
+      if (width > 150) labels_[i]->setScale(150 / width);
       labels_[i]->setPosition(at);
       labels_[i]->setVisible(false);
       addChild(labels_[i], 1);

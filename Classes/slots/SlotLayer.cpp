@@ -206,8 +206,7 @@ void SlotLayer::stopped() {
   bar_->setWin(win);
   const uint64_t totalBet = bar_->getCurrentBet();
   float d = 0;
-  // 5 x total bet compared without overflow.
-  if (win / 5 > totalBet || (win / 5 == totalBet && win % 5 != 0)) {
+  if (isBigWin(win, totalBet)) {
     if (QVEffects* effects = QVEffects::getInstance()) effects->bigwin(win);
     d = 3.0f;
   }
@@ -230,6 +229,10 @@ void SlotLayer::stopped() {
     all->setFullResult(result);
     queue(all);
   }
+}
+
+bool SlotLayer::isBigWin(uint64_t win, uint64_t totalBet) {
+  return win / 5 > totalBet || (win / 5 == totalBet && win % 5 != 0);
 }
 
 void SlotLayer::showFreeSpins() {

@@ -26,6 +26,9 @@ class SlotLayer : public engine::Layer {
   using engine::Layer::init;
   bool init(const std::string& machineName, uint64_t minLineBet);
 
+  // More than 5 x the total bet, without overflow.
+  static bool isBigWin(uint64_t win, uint64_t totalBet);
+
   void spin();
   void processCommand(SlotCommand* command);
   void update(float dt) override;

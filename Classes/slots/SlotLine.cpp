@@ -99,6 +99,33 @@ void SlotLine::setIndex(int index) {
   moveTo(0);
 }
 
+bool SlotLine::arrange(const std::array<const SymbolMeta*, 3>& rows) {
+  const int n = static_cast<int>(strip_.size());
+  if (n < kMinimumDrawnStrip) return false;
+  for (int i : shown_) {
+    if (i >= 0 && i < n) strip_.at(i)->setVisible(false);
+  }
+  bool complete = true;
+  for (int row = 0; row < 3 && complete; ++row) {
+    const int at = wrap(index_ + row - 1, n);
+    if (strip_.at(at)->getMeta() == rows[row]) continue;
+    complete = false;
+    for (int j = 0; j < n; ++j) {
+      const bool fixed = row > 0 && (j == wrap(index_ - 1, n) || (row > 1 && j == index_));
+      if (fixed || strip_.at(j)->getMeta() != rows[row]) continue;
+      Symbol* moved = strip_.at(j);
+      moved->retain();
+      strip_.replace(j, strip_.at(at));
+      strip_.replace(at, moved);
+      moved->release();
+      complete = true;
+      break;
+    }
+  }
+  moveTo(0);
+  return complete;
+}
+
 void SlotLine::shuffle() {
   const int n = static_cast<int>(strip_.size());
   for (int i = 0; i < n; ++i) {

@@ -55,6 +55,9 @@ class SlotLine : public engine::ClippingRectangleNode {
   engine::Size getSymbolSize() const { return engine::Size(symbolWidth_, symbolHeight_); }
   // Sets the strip position in the middle row at rest (tests and tools that lay out a grid).
   void setIndex(int index);
+  // Swaps copies of the three symbols (rows 0, 1, 2) into the rows at rest; false, with the strip
+  // unchanged from that row on, when it lacks a copy.
+  bool arrange(const std::array<const SymbolMeta*, 3>& rows);
 
  private:
   void settled();

@@ -94,6 +94,12 @@ SlotGrid SlotLines::grid() const {
   return grid;
 }
 
+bool SlotLines::arrange(const SlotGrid& grid) {
+  bool complete = true;
+  for (int reel = 0; reel < SlotPaylines::kReels; ++reel) complete = reels_.at(reel)->arrange(grid[reel]) && complete;
+  return complete;
+}
+
 SlotResults* SlotLines::computeResults() const {
   return computeResults(grid(), linesPlaying_, machine_.getFreeSpins());
 }

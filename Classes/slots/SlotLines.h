@@ -57,6 +57,8 @@ class SlotLines : public engine::Layer {
   const SlotMachine& getMachine() const { return machine_; }
   const engine::Rect& getRect() const { return rect_; }
   SlotGrid grid() const;
+  // Lays the reels at rest out to show `grid` (tests and tools); false when a reel lacks a symbol.
+  bool arrange(const SlotGrid& grid);
 
   std::function<void()> onSpinStartCallback;
   std::function<void()> onStoppedCallback;

@@ -253,8 +253,14 @@ void SlotsPaytable::showWildBonusScatter() {
         engine::Label::createWithBMFont("fonts/din_32.fnt", texts[i], engine::TextHAlignment::Center, 190);
     if (text) {
       text->setColor(kTextColour);
-      const float height = text->getContentSize().height;
-      text->setScale(std::min(1.0f, 210 / std::max(height, 1.0f)));
+      // The largest scale at which the text, wrapped to a 190-point column on screen, fits 210
+      // points of height.
+      float scale = 1;
+      while (scale > 0.2f && text->getContentSize().height * scale > 210) {
+        scale -= 0.02f;
+        text->setWidth(190 / scale);
+      }
+      text->setScale(scale);
       text->setAnchorPoint(Vec2(0.5f, 1));
       text->setPosition(225 / 2.0f, below - 10);
       text->setName("paytable_text");

@@ -45,8 +45,10 @@ TEST(DatabaseTest, TheLogStaysBoundedUnderSustainedWrites) {
 TEST(DatabaseTest, TheDatabaseAndItsLogAreOwnerOnly) {
   TempDir dir;
   const auto path = (dir.path() / "db.sqlite").string();
-  { std::ofstream(path).flush(); }
-  std::filesystem::permissions(path, std::filesystem::perms(0644));
+  for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
+    { std::ofstream(file).flush(); }
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
+  }
   auto db = Database::open(path);
   ASSERT_TRUE(db);
   ASSERT_TRUE(db->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);"));

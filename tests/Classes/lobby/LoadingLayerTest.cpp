@@ -9,6 +9,10 @@
 #include "engine/services/HttpRequest.h"
 #include "lobby/LoadingLayer.h"
 #include "lobby/MainMenuLayer.h"
+#include "slots/SlotLayer.h"
+#include "slots/SlotsUILayer.h"
+
+#include "teenpatti/TeenpattiLayer.h"
 #include "ui/QVEffects.h"
 
 namespace lobby_test {
@@ -74,8 +78,9 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   director_.tap(engine::Vec2(300, 300));
   nextFrame();
-  EXPECT_TRUE(anyLogLineContains("the teenpatti screen is not built yet"));
-  EXPECT_TRUE(find<MainMenuLayer>()) << "a game screen that is not built yet returns to the lobby";
+  TeenpattiLayer* table = find<TeenpattiLayer>();
+  ASSERT_TRUE(table) << "the table screen replaces the loading screen";
+  EXPECT_EQ(table->getServerUrl(), "ws://127.0.0.1:9/teenpatti/1");
 }
 
 TEST_F(LoadingLayerTest, ACardWithAnAddressSkipsTheSearch) {
@@ -100,7 +105,11 @@ TEST_F(LoadingLayerTest, SlotsOpenTheMachineTheCardNamesAtOnce) {
   EXPECT_EQ(loading->machine(), "classic");
   EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("slots/classic/symbols.plist"));
   EXPECT_EQ(loading->getTableAddress(), "ok");
-  EXPECT_TRUE(anyLogLineContains("the slots screen is not built yet")) << "launched at once, no prompt";
+  nextFrame();
+  SlotLayer* slots = find<SlotLayer>();
+  ASSERT_TRUE(slots) << "launched at once, no prompt";
+  EXPECT_EQ(slots->getMachineName(), "classic");
+  EXPECT_EQ(slots->getControlBar()->getLineBet(), 250u);
 }
 
 TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {

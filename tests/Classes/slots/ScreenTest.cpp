@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "SlotsFixture.h"
+#include "engine/resources/FileUtils.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -259,6 +264,59 @@ TEST_F(ScreenTest, PaytablePages) {
   paytable->crossClicked(nullptr);
   EXPECT_EQ(paytable->getParent(), nullptr);
   EXPECT_TRUE(played("sound/click_soft.mp3"));
+}
+
+}  // namespace
+}  // namespace slots_test
+
+namespace slots_test {
+namespace {
+
+// A machine of nine ordinary symbols and no wild, written to a folder on the search path.
+class PaytableEdgeTest : public SlotsFixture {
+ protected:
+  PaytableEdgeTest() {
+    std::string symbols;
+    for (int i = 0; i < 9; ++i) {
+      const char* winnings = i == 0 ? "0,5,10,20,50" : i == 1 ? "1,2,3,4,5" : "0,0,5,10,20";
+      symbols += "<dict><key>name</key><string>seven</string><key>counts</key><string>1,1,1,1,1</string>"
+                 "<key>winnings</key><string>" + std::string(winnings) + "</string></dict>";
+    }
+    const std::string plist = "<plist version=\"1.0\"><dict><key>name</key><string>Nine</string><key>symbols</key><array>" +
+                              symbols +
+                              "<dict><key>name</key><string>scatter</string><key>counts</key><string>1,1,1,1,1</string>"
+                              "<key>special</key><string>scatter</string></dict></array></dict></plist>";
+    std::filesystem::create_directories(folder_.path() / "slots" / "nine");
+    std::ofstream(folder_.path() / "slots" / "nine" / "meta.plist") << plist;
+    engine::FileUtils::getInstance()->addSearchPath(folder_.path().string());
+  }
+  engine::testing::TemporaryDirectory folder_;
+};
+
+TEST_F(PaytableEdgeTest, NineSymbolsMakeFourPagesAndPayLinesFollowTheMinimumCount) {
+  SlotsPaytable* paytable = SlotsPaytable::create("nine");
+  ASSERT_NE(paytable, nullptr);
+  scene_->addChild(paytable);
+  EXPECT_EQ(paytable->pageCount(), 4);
+  auto payLines = [&](int box) {
+    int lines = 0;
+    for (engine::Node* child : paytable->getContent()->getChildren().at(box)->getChildren())
+      lines += child->getName() == "paytable_pay";
+    return lines;
+  };
+  EXPECT_EQ(payLines(0), 4);  // minimum count 2: 5, 4, 3, 2
+  EXPECT_EQ(payLines(1), 5);  // minimum count 1
+  EXPECT_EQ(payLines(2), 3);
+  paytable->selectPage(1);
+  EXPECT_EQ(paytable->getContent()->getChildrenCount(), 1u);
+  paytable->selectPage(2);
+  // The bonus, scatter and wild boxes: no bonus or wild picture, only the circle and texts.
+  ASSERT_EQ(paytable->getContent()->getChildrenCount(), 3u);
+  EXPECT_EQ(paytable->getContent()->getChildren().at(2)->getChildrenCount(), 3u) << "WILD: circle, title, text";
+  EXPECT_EQ(paytable->getContent()->getChildren().at(1)->getChildrenCount(), 4u) << "SCATTER has its picture";
+  paytable->nextClicked(nullptr);
+  paytable->nextClicked(nullptr);
+  EXPECT_EQ(paytable->getPage(), 3);
 }
 
 }  // namespace
