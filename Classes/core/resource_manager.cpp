@@ -41,6 +41,7 @@ void resource_manager::setupRummy() {
 }
 
 void resource_manager::setupRoulette() {
+  setupTable();  // the seats
   load({"roulette/items.plist"});
 }
 

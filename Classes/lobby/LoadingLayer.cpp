@@ -26,10 +26,15 @@
 #include "engine/services/HttpResponse.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
+#include "roulette/RouletteLayer.h"
+#include "rummy/RummyLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "slots/SlotLayer.h"
+#include "teenpatti/TeenpattiLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 #include "ui/QVEffects.h"
+#include "videopoker/VideoPokerLayer.h"
+#include "videopoker/VideoPokerTutorial.h"
 
 using com::quorvinlabs::LobbyPacket2;
 
@@ -48,9 +53,9 @@ std::string tableAddressFrom(const std::string& body) {
   rapidjson::Document answer;
   answer.Parse(body.data(), body.size());
   if (answer.HasParseError() || !answer.IsObject()) return "";
-  const auto url = answer.FindMember("url");
-  if (url == answer.MemberEnd() || !url->value.IsString()) return "";
-  return std::string(url->value.GetString(), url->value.GetStringLength());
+  if (!answer.HasMember("url") || !answer["url"].IsString()) return "";
+  const rapidjson::Value& url = answer["url"];
+  return std::string(url.GetString(), url.GetStringLength());
 }
 
 }  // namespace
@@ -156,9 +161,7 @@ void LoadingLayer::loadAssets() {
       engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("videopoker/items.plist");
       srand48(static_cast<long>(director()->now()));
       break;
-    case LobbyPacket2::ROULETTE:
-      engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("roulette/items.plist");
-      break;
+    case LobbyPacket2::ROULETTE: resource_manager::setupRoulette(); break;
     case LobbyPacket2::SLOTS: resource_manager::setupSlots(machine()); break;
     default: break;
   }
@@ -182,10 +185,7 @@ engine::Node* LoadingLayer::makeRulesPanel() const {
     case LobbyPacket2::RUMMY:
       return RummyTutorialLayer::create(action_.rummy_variant(), false, false, 100);
     case LobbyPacket2::TEENPATTI: return TeenpattiTutorial::create(action_.teenpatti_variant(), false, false, 100);
-    case LobbyPacket2::VIDEOPOKER:
-      engine::log(engine::LogLevel::Info, "LoadingLayer: the %s rules panel is not built yet",
-                  OBCardNode::gameTypeInString(action_.game()).c_str());
-      return nullptr;
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerTutorial::create(action_.video_poker_variant(), false, false, 100);
     default: return nullptr;
   }
 }
@@ -196,10 +196,13 @@ void LoadingLayer::findTable() {
                               "&version=" + std::to_string(kClientVersion) +
                               "&uid=" + std::to_string(User::getInstance()->getUserId()) + "&" + encodedArgs();
   engine::log(engine::LogLevel::Info, "FIND_TABLE %s", address.c_str());
+  // The table server seats only the account the request proves; the secret is never logged.
+  const std::string proven = address + (address.back() == '&' ? "" : "&") + "secret=" +
+                             Utils::UriEncode(User::getInstance()->getSecret());
   engine::RefPtr<engine::HttpRequest> request(new engine::HttpRequest());
   request->release();
   request->setRequestType(engine::HttpRequest::Type::Get);
-  request->setUrl(address);
+  request->setUrl(proven);
   request->setTag("findtable");
   request->setMaxResponseBytes(kMaxTableAnswerBytes);
   engine::RefPtr<LoadingLayer> self(this);  // kept alive until the answer
@@ -240,10 +243,10 @@ engine::Node* LoadingLayer::makeGameScreen() const {
   // Each game's screen joins here as it is built.
   switch (action_.game()) {
     case LobbyPacket2::SLOTS: return SlotLayer::create(machine(), action_.has_min_coins() ? action_.min_coins() : 1);
-    case LobbyPacket2::VIDEOPOKER:
-    case LobbyPacket2::TEENPATTI:
-    case LobbyPacket2::RUMMY:
-    case LobbyPacket2::ROULETTE:
+    case LobbyPacket2::VIDEOPOKER: return VideoPokerLayer::create(action_.video_poker_variant());
+    case LobbyPacket2::TEENPATTI: return TeenpattiLayer::create(tableAddress_);
+    case LobbyPacket2::ROULETTE: return RouletteLayer::create(tableAddress_);
+    case LobbyPacket2::RUMMY: return RummyLayer::create(tableAddress_);
     default:
       engine::log(engine::LogLevel::Warning, "LoadingLayer: the %s screen is not built yet",
                   OBCardNode::gameTypeInString(action_.game()).c_str());

@@ -187,12 +187,14 @@ bool MainMenuLayer::buildWidgets() {
 
   addChild(messageLabel_);
   Position::window(messageLabel_, 50, 50, 0.5f, 0.5f);
-  addChild(playersCount_);
+  // Above the buttons' menu: a short count puts the centred caption's end over the leaderboard
+  // button, and the caption stays readable there.
+  addChild(playersCount_, 11);
   Position::relative(playersCount_, leaderboardButton_, 0, 50, 1, 0.5f);
   Position::shift(playersCount_, -60, 7);
   playersCount_->setVisible(false);
   playersCaption_->setScale(0.7f);
-  addChild(playersCaption_);
+  addChild(playersCaption_, 11);
   Position::relative(playersCaption_, playersCount_, 50, 0, 0.5f, 1);
   playersCaption_->setVisible(false);
   return true;
@@ -540,15 +542,19 @@ void MainMenuLayer::layoutCards() {
   engine::log(engine::LogLevel::Debug, "layoutCards");
   const float height = container_->getContentSize().height;
   const float unit = (height - 40) * 0.5f;
+  // The server's spans are bounded: a card wider than kMaxSpan (or empty) fits nowhere, so no lobby
+  // can make the grid as wide as it likes.
+  const auto spanFits = [](const OBCardNode* card) {
+    return card->getXSpan() >= 1 && card->getXSpan() <= kMaxSpan && card->getYSpan() >= 1;
+  };
   int columns = 0;
   for (const auto& card : cards_) {
-    card->setUnitSize(unit, kGap);
-    columns += std::max(0, card->getXSpan());
+    if (spanFits(card.get())) columns += card->getXSpan();
   }
 
   std::vector<std::array<bool, 2>> taken(static_cast<size_t>(columns), {false, false});
   const auto fits = [&](int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0 || y + h > 2 || x + w > columns) return false;
+    if (w <= 0 || h <= 0 || h > 2 - y || w > columns - x) return false;
     for (int i = x; i < x + w; ++i) {
       for (int j = y; j < y + h; ++j) {
         if (taken[i][j]) return false;
@@ -560,6 +566,11 @@ void MainMenuLayer::layoutCards() {
   for (const auto& card : cards_) {
     const int w = card->getXSpan(), h = card->getYSpan();
     bool placed = false;
+    if (!spanFits(card.get())) {
+      card->setVisible(false);
+      continue;
+    }
+    card->setUnitSize(unit, kGap);
     for (int x = 0; x < columns && !placed; ++x) {
       for (int y = 0; y < 2 && !placed; ++y) {
         if (!fits(x, y, w, h)) continue;

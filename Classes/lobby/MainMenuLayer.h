@@ -39,6 +39,7 @@ class MainMenuLayer : public engine::Layer, public engine::ScrollViewDelegate {
   static constexpr int kLobbyExpiryMinutes = 300;
   static constexpr float kContainerHeight = 520;
   static constexpr float kGap = 10;
+  static constexpr int kMaxSpan = 8;  // columns a card may span
   static constexpr size_t kMaxPlayersAnswerBytes = 64;
 
   static MainMenuLayer* create(const std::vector<std::string>& lobbies);

@@ -25,18 +25,22 @@ constexpr const char* kPanelFrame = "bottom_inset.png";
 const Rect kPanelInsets(40, 40, 180, 21);
 const Size kLeftPanel(340, 96), kRightPanel(335, 96), kDeclarePanel(260, 96);
 
-engine::Sprite* frame(const std::string& name) { return engine::Sprite::createWithSpriteFrameName(name); }
+engine::Sprite* frame(const std::string& name) {
+  return engine::Sprite::createWithSpriteFrameName(name);
+}
 
 }  // namespace
 
-RummyBottomBar* RummyBottomBar::create() { return engine::create<RummyBottomBar>(); }
+RummyBottomBar* RummyBottomBar::create() {
+  return engine::create<RummyBottomBar>();
+}
 
 engine::MenuItemSprite* RummyBottomBar::makeButton(const std::string& prefix, const char* sound,
                                                    const std::function<void()> RummyBottomBar::*callback) {
   engine::Sprite* normal = frame(prefix + "_normal.png");
   if (!normal) return nullptr;
-  engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, frame(prefix + "_clicked.png"),
-                                                                frame(prefix + "_disabled.png"));
+  engine::MenuItemSprite* item =
+      engine::MenuItemSprite::create(normal, frame(prefix + "_clicked.png"), frame(prefix + "_disabled.png"));
   item->setCallback([this, sound, callback](engine::Ref*) {
     if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(sound);
     if (this->*callback) (this->*callback)();
@@ -107,7 +111,8 @@ bool RummyBottomBar::init() {
 }
 
 void RummyBottomBar::setEnabled(bool enabled) {
-  for (engine::MenuItemSprite* item : {drop_.get(), group_.get(), sort_.get(), discard_.get(), finish_.get(), declare_.get()})
+  for (engine::MenuItemSprite* item :
+       {drop_.get(), group_.get(), sort_.get(), discard_.get(), finish_.get(), declare_.get()})
     item->setEnabled(enabled);
   drop_->setVisible(enabled);
 }

@@ -30,7 +30,9 @@ constexpr float kEaseRate = 2;
 
 }  // namespace
 
-RummyResult* RummyResult::create(float width) { return engine::create<RummyResult>(width); }
+RummyResult* RummyResult::create(float width) {
+  return engine::create<RummyResult>(width);
+}
 
 std::string RummyResult::visualResult(const std::string& tag) {
   if (tag == "pure_run") return "PURE RUN";
@@ -40,7 +42,9 @@ std::string RummyResult::visualResult(const std::string& tag) {
   return tag;
 }
 
-int RummyResult::tagForResult(const std::string& tag) { return tag == "invalid" ? 0 : 1; }
+int RummyResult::tagForResult(const std::string& tag) {
+  return tag == "invalid" ? 0 : 1;
+}
 
 bool RummyResult::init(float width) {
   if (!Node::init()) return false;

@@ -35,7 +35,9 @@ void centreX(engine::Node* node, float x) {
 
 }  // namespace
 
-RummyResultLayer* RummyResultLayer::create() { return engine::create<RummyResultLayer>(); }
+RummyResultLayer* RummyResultLayer::create() {
+  return engine::create<RummyResultLayer>();
+}
 
 bool RummyResultLayer::init() {
   if (!LayerColor::init(engine::Color4B(0, 0, 0, 200))) return false;

@@ -58,13 +58,12 @@ void BM_JudgeDeclaration(benchmark::State& state) {
   // The dealt hand cut into four groups, as a player might declare it.
   std::vector<RummyGroups> declared;
   for (const Deal& deal : all)
-    declared.push_back({RummyCards(deal.hand.begin(), deal.hand.begin() + 3),
-                        RummyCards(deal.hand.begin() + 3, deal.hand.begin() + 6),
-                        RummyCards(deal.hand.begin() + 6, deal.hand.begin() + 9),
-                        RummyCards(deal.hand.begin() + 9, deal.hand.end())});
+    declared.push_back(
+        {RummyCards(deal.hand.begin(), deal.hand.begin() + 3), RummyCards(deal.hand.begin() + 3, deal.hand.begin() + 6),
+         RummyCards(deal.hand.begin() + 6, deal.hand.begin() + 9), RummyCards(deal.hand.begin() + 9, deal.hand.end())});
   timeEachHand(state, all, [&](size_t i) { return RummyJudge(all[i].wildRank).judge(declared[i]).points; });
 }
-BENCHMARK(BM_JudgeDeclaration)->Unit(benchmark::kMicrosecond)->Iterations(kHands * kPasses);
+BENCHMARK(BM_JudgeDeclaration)->Unit(benchmark::kMicrosecond)->Iterations(kHands* kPasses);
 
 void BM_BestArrangement14CardsTwoWild(benchmark::State& state) {
   static const std::vector<Deal> all = deals(14, 2, 2);
@@ -73,6 +72,6 @@ void BM_BestArrangement14CardsTwoWild(benchmark::State& state) {
     return RummyArranger(judge).best(all[i].hand).points;
   });
 }
-BENCHMARK(BM_BestArrangement14CardsTwoWild)->Unit(benchmark::kMicrosecond)->Iterations(kHands * kPasses);
+BENCHMARK(BM_BestArrangement14CardsTwoWild)->Unit(benchmark::kMicrosecond)->Iterations(kHands* kPasses);
 
 }  // namespace

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t length = data[at++];
     if (length > size - at) length = size - at;
     com::quorvinlabs::RummyPacket packet;
-    bool parsed = packet.ParseFromArray(data + at, static_cast<int>(length));
+    bool parsed = packet.ParsePartialFromArray(data + at, static_cast<int>(length));
     at += length;
     // Odd lengths let the clock run on instead, so that time-outs mix with moves.
     if (length % 7 == 6) {

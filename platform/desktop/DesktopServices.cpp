@@ -2,6 +2,7 @@
 
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
+#include "engine/services/BeastWebSocketFactory.h"
 #include "engine/services/CurlDownloader.h"
 #include "engine/services/CurlHttpClient.h"
 #include "engine/services/DesktopDevice.h"
@@ -36,6 +37,7 @@ std::unique_ptr<DesktopServices> DesktopServices::open(const DesktopOptions& opt
   engine::MainThreadQueue& queue = engine::Director::getInstance()->getMainThreadQueue();
   services->settings_ = settingsFrom(options);
   services->http_ = std::make_unique<engine::CurlHttpClient>(queue);
+  services->webSockets_ = std::make_unique<engine::BeastWebSocketFactory>(queue);
   engine::DesktopDevice::Options device;
   device.launchUrls = !options.headless;
   device.frameSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
@@ -53,6 +55,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   GameServices::Set set;
   set.userDefault = store_.get();
   set.http = http_.get();
+  set.webSockets = webSockets_.get();
   set.dialogs = dialogs;
   set.device = device_.get();
   set.plugins = plugins_.get();

@@ -11,6 +11,11 @@ bool ConnectionLimiter::full() const {
   return total_ >= maxTotal_;
 }
 
+size_t ConnectionLimiter::open() const {
+  std::lock_guard lock(mutex_);
+  return total_;
+}
+
 std::optional<ConnectionLimiter::Slot> ConnectionLimiter::admit(const std::string& address) {
   std::lock_guard lock(mutex_);
   size_t& fromAddress = perAddress_[address];

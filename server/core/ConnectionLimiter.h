@@ -30,6 +30,7 @@ class ConnectionLimiter : public std::enable_shared_from_this<ConnectionLimiter>
   };
 
   bool full() const;
+  size_t open() const;
   // Nothing when the address already holds its share (or the server is full).
   std::optional<Slot> admit(const std::string& address);
   size_t maxTotal() const { return maxTotal_; }

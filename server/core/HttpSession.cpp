@@ -52,7 +52,9 @@ void HttpSession::onRead(beast::error_code error) {
   }
   if (error) return sendError(http::status::bad_request, "malformed request");
   if (beast::websocket::is_upgrade(parser_->get())) {
-    if (auto* tables = handler_.tables()) return TableSocketSession::start(std::move(stream_), parser_->release(), *tables);
+    if (auto* tables = handler_.tables()) {
+      return TableSocketSession::start(std::move(stream_), parser_->release(), *tables, std::move(slot_));
+    }
     return sendError(http::status::not_found, "no table servers here");
   }
   respond(parser_->get());

@@ -31,22 +31,6 @@ size_t connectionsForDescriptorLimit() {
   return descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors : descriptors / 2;
 }
 
-// The tables read balances through a function: here this process's account store, for a table
-// server in another process its own connection to the accounts.
-tables::TableService::Config tableServiceConfig(const ServerConfig& config, Database& db) {
-  tables::TableService::Config tables;
-  tables.settings = config.tables;
-  tables.games = config.tableGames;
-  tables.clock = config.clock;
-  auto accounts = std::make_shared<AccountStore>(db, config.accounts);
-  tables.balance = [accounts](int64_t userId) -> std::optional<int64_t> {
-    auto balances = accounts->balances(userId);
-    if (!balances) return std::nullopt;
-    return balances->coins;
-  };
-  return tables;
-}
-
 }  // namespace
 
 std::unique_ptr<Server> Server::create(ServerConfig config) {
@@ -66,15 +50,18 @@ std::unique_ptr<Server> Server::create(ServerConfig config) {
   if (!db || !db->exec(kSchema)) return nullptr;
   auto content = ContentCatalog::load(config.assetsDir);
   if (!content) return nullptr;
-  auto tables = std::make_unique<tables::TableService>(tableServiceConfig(config, *db));
+  auto tableAccounts = std::make_unique<TableAccounts>(*db, config);
+  auto tables = std::make_unique<tables::TableService>(tableAccounts->tableConfig(config));
   auto handler = std::make_unique<RequestHandler>(config, *db, std::move(*content), tables.get());
-  return std::unique_ptr<Server>(new Server(std::move(config), std::move(db), std::move(tables), std::move(handler)));
+  return std::unique_ptr<Server>(new Server(std::move(config), std::move(db), std::move(tableAccounts),
+                                            std::move(tables), std::move(handler)));
 }
 
-Server::Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<tables::TableService> tables,
-               std::unique_ptr<RequestHandler> handler)
+Server::Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<TableAccounts> tableAccounts,
+               std::unique_ptr<tables::TableService> tables, std::unique_ptr<RequestHandler> handler)
     : config_(std::move(config)),
       db_(std::move(db)),
+      tableAccounts_(std::move(tableAccounts)),
       handler_(std::move(handler)),
       tables_(std::move(tables)),
       acceptor_(io_),
@@ -123,20 +110,26 @@ void Server::accept() {
   }
   acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, asio::ip::tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
-    // Out of descriptors or memory: accepting again at once would only fail again.
-    if (error) return acceptLater("accept failed: " + error.message());
-    auto peer = socket.remote_endpoint(error);
-    auto slot = error ? std::nullopt : connections_->admit(peer.address().to_string());
-    if (slot) {
-      socket.set_option(asio::ip::tcp::no_delay(true), error);
-      std::make_shared<HttpSession>(std::move(socket), *handler_, std::move(*slot))->start();
-    } else {
-      refusals_.log("refused a connection: " + std::to_string(connections_->maxPerAddress()) +
-                    " already open from that address");
-      socket.close(error);
-    }
+    // Out of descriptors or memory: accepting again at once would only fail again. A client that
+    // gave up before it was accepted costs nothing.
+    if (error && error != asio::error::connection_aborted) return acceptLater("accept failed: " + error.message());
+    if (!error) serve(std::move(socket));
     if (acceptor_.is_open()) accept();
   });
+}
+
+void Server::serve(asio::ip::tcp::socket socket) {
+  boost::system::error_code error;
+  auto peer = socket.remote_endpoint(error);
+  if (error) return;  // gone already
+  auto slot = connections_->admit(peer.address().to_string());
+  if (!slot) {
+    refusals_.log("refused a connection: " + std::to_string(connections_->maxPerAddress()) +
+                  " already open from that address");
+    return;
+  }
+  socket.set_option(asio::ip::tcp::no_delay(true), error);
+  std::make_shared<HttpSession>(std::move(socket), *handler_, std::move(*slot))->start();
 }
 
 void Server::acceptLater(const std::string& reason) {

@@ -4,6 +4,7 @@
 #include "server/api/RequestHandler.h"
 #include "server/core/ConnectionLimiter.h"
 #include "server/core/ServerConfig.h"
+#include "server/core/TableAccounts.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -33,12 +34,17 @@ class Server {
   void stop();
 
   RequestHandler& handler() { return *handler_; }
+  // The connections open now, HTTP and table sockets alike.
+  size_t openConnections() const { return connections_ ? connections_->open() : 0; }
   tables::TableService& tables() { return *tables_; }
+  TableLedgerStore& tableLedger() { return tableAccounts_->ledger(); }
 
  private:
-  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<tables::TableService> tables,
-         std::unique_ptr<RequestHandler> handler);
+  Server(ServerConfig config, std::unique_ptr<Database> db, std::unique_ptr<TableAccounts> tableAccounts,
+         std::unique_ptr<tables::TableService> tables, std::unique_ptr<RequestHandler> handler);
   void accept();
+  // Hands an accepted connection to a session, or closes it when its address holds its share.
+  void serve(boost::asio::ip::tcp::socket socket);
   // Waits a moment before accepting again (at the connection limit, out of descriptors).
   void acceptLater(const std::string& reason);
 
@@ -55,6 +61,7 @@ class Server {
 
   ServerConfig config_;
   std::unique_ptr<Database> db_;
+  std::unique_ptr<TableAccounts> tableAccounts_;
   std::unique_ptr<RequestHandler> handler_;
   boost::asio::io_context io_;
   // After io_: the tables hold connections of io_, so they go first.

@@ -14,8 +14,9 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tables::TableService;
 
-void TableSocketSession::start(beast::tcp_stream stream, Request request, TableService& tables) {
-  auto session = std::make_shared<TableSocketSession>(std::move(stream));
+void TableSocketSession::start(beast::tcp_stream stream, Request request, TableService& tables,
+                               ConnectionLimiter::Slot slot) {
+  auto session = std::make_shared<TableSocketSession>(std::move(stream), std::move(slot));
   const std::string_view target(request.target().data(), request.target().size());
   TableService::Admission admission = tables.admit(target);
   switch (admission.refusal) {
@@ -34,7 +35,8 @@ void TableSocketSession::start(beast::tcp_stream stream, Request request, TableS
   }
 }
 
-TableSocketSession::TableSocketSession(beast::tcp_stream stream) : ws_(std::move(stream)) {}
+TableSocketSession::TableSocketSession(beast::tcp_stream stream, ConnectionLimiter::Slot slot)
+    : ws_(std::move(stream)), slot_(std::move(slot)) {}
 
 void TableSocketSession::refuse(http::status status, const char* reason) {
   serverLog("table connection refused: %s", reason);
@@ -53,12 +55,20 @@ void TableSocketSession::refuse(http::status status, const char* reason) {
 void TableSocketSession::accept(Request request, std::shared_ptr<tables::Table> table, tables::Table::Joining player) {
   table_ = std::move(table);
   beast::get_lowest_layer(ws_).expires_never();
-  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  // A connection that says nothing (not even a pong to the pings sent after 30 s of quiet) for a
+  // minute is gone: its seat's grace period starts.
+  websocket::stream_base::timeout timeouts;
+  timeouts.handshake_timeout = std::chrono::seconds(10);
+  timeouts.idle_timeout = std::chrono::seconds(60);
+  timeouts.keep_alive_pings = true;
+  ws_.set_option(timeouts);
   ws_.read_message_max(kMaxMessageBytes);
   ws_.binary(true);
   ws_.async_accept(request, [self = shared_from_this(), player = std::move(player)](beast::error_code error) {
     if (error) return;
     self->open_ = true;
+    serverLog("table %s/%lld: user %lld connected", self->table_->table().game.c_str(),
+              static_cast<long long>(self->table_->table().tableId), static_cast<long long>(player.userId));
     self->table_->executor().post([self, player] {
       if (!self->table_->join(player, self)) {
         serverLog("table %s/%lld is full", self->table_->table().game.c_str(),

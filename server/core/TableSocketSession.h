@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/core/ConnectionLimiter.h"
 #include "server/tables/Table.h"
 #include "server/tables/TablePeer.h"
 #include "server/tables/TableService.h"
@@ -27,9 +28,11 @@ class TableSocketSession final : public tables::TablePeer, public std::enable_sh
 
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
   // Checks the address and its ticket, then accepts the upgrade or answers it with an HTTP error.
-  static void start(boost::beast::tcp_stream stream, Request request, tables::TableService& tables);
+  // The slot is the connection's place among the server's connections, held while it is open.
+  static void start(boost::beast::tcp_stream stream, Request request, tables::TableService& tables,
+                    ConnectionLimiter::Slot slot);
 
-  explicit TableSocketSession(boost::beast::tcp_stream stream);
+  TableSocketSession(boost::beast::tcp_stream stream, ConnectionLimiter::Slot slot);
   void deliver(std::shared_ptr<const std::string> bytes) override;
   void close() override;
 
@@ -48,6 +51,7 @@ class TableSocketSession final : public tables::TablePeer, public std::enable_sh
   bool open_ = false;
   bool closing_ = false;
   bool ended_ = false;
+  ConnectionLimiter::Slot slot_;
 };
 
 }  // namespace quorvin::server

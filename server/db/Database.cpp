@@ -21,6 +21,8 @@ bool createOwnerOnly(const std::string& path) {
     return false;
   }
   ::close(fd);
+  // Journal files left by an earlier version keep the mode they were made with.
+  for (const char* suffix : {"-wal", "-shm"}) ::chmod((path + suffix).c_str(), S_IRUSR | S_IWUSR);
   return true;
 }
 

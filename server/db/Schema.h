@@ -93,6 +93,28 @@ CREATE TABLE IF NOT EXISTS analytics_events (
   args TEXT NOT NULL,
   PRIMARY KEY (batch_id, seq)
 );
+
+-- The tables' ledger: every finished round and what each seat's account bet and won in it
+-- (negative user ids are bots).
+CREATE TABLE IF NOT EXISTS table_rounds (
+  round_id TEXT PRIMARY KEY,
+  game TEXT NOT NULL,
+  variant INTEGER NOT NULL,
+  stake INTEGER NOT NULL,
+  table_id INTEGER NOT NULL,
+  ended_at INTEGER NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS table_round_entries (
+  round_id TEXT NOT NULL REFERENCES table_rounds (round_id),
+  user_id INTEGER NOT NULL,
+  seat INTEGER NOT NULL,
+  bet INTEGER NOT NULL,
+  win INTEGER NOT NULL,
+  PRIMARY KEY (round_id, user_id)
+);
+
+CREATE INDEX IF NOT EXISTS table_round_entries_by_user ON table_round_entries (user_id);
 )sql";
 
 }  // namespace quorvin::server

@@ -147,7 +147,10 @@ int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<B
   seat.info.inRound = false;
   seat.peer = std::move(peer);
   seat.bot = std::move(bot);
-  if (!seat.info.bot) humanSeats_.fetch_add(1, std::memory_order_relaxed);
+  if (!seat.info.bot) {
+    humanSeats_.fetch_add(1, std::memory_order_relaxed);
+    if (events_.seated) events_.seated(seat.info.userId);
+  }
   sendSeating(s);
   const MessagePacket arrival = seatingPacket(s);
   const auto bytes = serialise(arrival);
@@ -459,8 +462,9 @@ void Table::endRound(const std::string& deal) {
     seat.info.inRound = false;
   }
   round_.reset();
-  sendToAll(controlPacket(ControlPacket::ROUND_OVER));
+  // Revealed and in the ledger before anyone hears the round is over.
   if (events_.roundFinished) events_.roundFinished(std::move(record));
+  sendToAll(controlPacket(ControlPacket::ROUND_OVER));
   rebalance();
 }
 

@@ -33,6 +33,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   };
   // What the table tells whoever keeps it, from its executor.
   struct Events {
+    std::function<void(int64_t userId)> seated;
     std::function<void(int64_t userId)> seatFreed;
     std::function<void(RoundRecord record)> roundFinished;
   };

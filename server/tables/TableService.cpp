@@ -37,7 +37,15 @@ std::shared_ptr<Table> TableService::openTable(const GameRules& rules, int varia
   TableInfo info{rules.name, variant, stake, nextTableId_++};
   const std::string key = info.game + "/" + std::to_string(info.tableId);
   Table::Events events;
-  events.seatFreed = [this, key](int64_t userId) { tickets_.revoke(userId, key); };
+  events.seated = [this, id = info.tableId](int64_t userId) {
+    std::lock_guard lock(mutex_);
+    seatedAt_[userId] = id;
+  };
+  events.seatFreed = [this, key, id = info.tableId](int64_t userId) {
+    tickets_.revoke(userId, key);
+    std::lock_guard lock(mutex_);
+    if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == id) seatedAt_.erase(found);
+  };
   events.roundFinished = [this](RoundRecord record) {
     archive_.add(record);
     if (config_.ledger) config_.ledger(record);
@@ -66,13 +74,21 @@ TableDirectory::Found TableService::findTable(const Search& search) {
   std::shared_ptr<Table> chosen;
   {
     std::lock_guard lock(mutex_);
-    const int64_t time = now();
+    // A player who still holds a seat at such a table (within its grace period) goes back to it.
+    if (auto seated = seatedAt_.find(search.userId); seated != seatedAt_.end()) {
+      const auto& table = tables_.at(seated->second);
+      const TableInfo& info = table->table();
+      if (info.game == rules->name && info.variant == variant && info.stake == stake) chosen = table;
+    }
+    const auto promised = tickets_.promised(now());
     int mostPlayers = -1;
     // The fullest table with room, so that players meet; a new one when none has room.
     for (const auto& [id, table] : tables_) {
+      if (chosen) break;
       const TableInfo& info = table->table();
       if (info.game != rules->name || info.variant != variant || info.stake != stake) continue;
-      const int held = table->humanSeats() + tickets_.promised(info.game + "/" + std::to_string(id), time);
+      const auto waiting = promised.find(info.game + "/" + std::to_string(id));
+      const int held = table->humanSeats() + (waiting == promised.end() ? 0 : waiting->second);
       if (held < kSeats && held > mostPlayers) {
         mostPlayers = held;
         chosen = table;

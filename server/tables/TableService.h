@@ -17,6 +17,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvin::server::tables {
@@ -70,6 +71,7 @@ class TableService final : public TableDirectory {
   RoundArchive archive_;
   mutable std::mutex mutex_;
   std::map<int64_t, std::shared_ptr<Table>> tables_;
+  std::unordered_map<int64_t, int64_t> seatedAt_;  // account -> the table where it holds a seat
   int64_t nextTableId_ = 1;
   std::vector<std::thread> threads_;
 };

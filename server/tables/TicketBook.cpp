@@ -2,7 +2,6 @@
 
 #include "server/base/Crypto.h"
 
-#include <set>
 
 namespace quorvin::server::tables {
 
@@ -11,10 +10,9 @@ std::string TicketBook::issue(int64_t userId, const std::string& table, int64_t 
   if (!ticket) return {};
   std::lock_guard lock(mutex_);
   dropExpired(now);
-  // One unused ticket per account and table: a second search replaces the first promise.
   for (auto it = tickets_.begin(); it != tickets_.end();) {
     const Ticket& t = it->second;
-    it = !t.used && t.userId == userId && t.table == table ? tickets_.erase(it) : std::next(it);
+    it = !t.used && t.userId == userId ? tickets_.erase(it) : std::next(it);
   }
   tickets_[*ticket] = Ticket{userId, table, now + lifetime, false};
   return *ticket;
@@ -42,13 +40,13 @@ void TicketBook::revoke(int64_t userId, const std::string& table) {
   }
 }
 
-int TicketBook::promised(const std::string& table, int64_t now) const {
+std::unordered_map<std::string, int> TicketBook::promised(int64_t now) const {
   std::lock_guard lock(mutex_);
-  std::set<int64_t> users;
+  std::unordered_map<std::string, int> seats;
   for (const auto& [key, t] : tickets_) {
-    if (!t.used && t.table == table && now <= t.expires) users.insert(t.userId);
+    if (!t.used && now <= t.expires) ++seats[t.table];
   }
-  return static_cast<int>(users.size());
+  return seats;
 }
 
 void TicketBook::dropExpired(int64_t now) {

@@ -15,14 +15,15 @@ class TicketBook {
  public:
   enum class Check { Ok, Unknown, WrongUser, WrongTable, Expired };
 
-  // Empty when the generator fails.
+  // Empty when the generator fails. An account holds one unused ticket at a time: a new search
+  // replaces the promise of the last.
   std::string issue(int64_t userId, const std::string& table, int64_t now, int64_t lifetime);
   // Ok marks the ticket used, which it stays until revoked.
   Check redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now);
   // Every ticket of the account for the table is used up.
   void revoke(int64_t userId, const std::string& table);
-  // Tickets for the table that nobody has used yet and that are still valid: seats promised.
-  int promised(const std::string& table, int64_t now) const;
+  // Tickets that nobody has used yet and that are still valid, by table: seats promised.
+  std::unordered_map<std::string, int> promised(int64_t now) const;
 
  private:
   struct Ticket {

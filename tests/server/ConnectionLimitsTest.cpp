@@ -60,10 +60,13 @@ TEST_F(ConnectionLimitsTest, OneAddressHoldsNoMoreThanItsShareOfConnections) {
   for (int i = 0; i < 3; ++i) held.push_back(connectTo(io, server_->port()));
   EXPECT_EQ(get("/chat/version").status, 0);  // the fourth is closed unanswered
   held.pop_back();
-  for (int attempt = 0; attempt < 50 && get("/chat/version").status != 200; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Served once the server has seen the close; each refused attempt is closed again at once.
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    status = get("/chat/version").status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(get("/chat/version").status, 200);
+  EXPECT_EQ(status, 200);
   auto log = logLines();
   EXPECT_EQ(std::count(log.begin(), log.end(), "refused a connection: 3 already open from that address"), 1);
 }

@@ -81,6 +81,26 @@ int refusalStatus(const Address& address) {
 
 }  // namespace
 
+HttpAnswer httpRequest(uint16_t port, const std::string& target, const std::string& body) {
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  beast::error_code error;
+  stream.expires_after(TableClient::kWait);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), error);
+  if (error) return {};
+  http::request<http::string_body> request(body.empty() ? http::verb::get : http::verb::post, target, 11);
+  request.set(http::field::host, "127.0.0.1");
+  if (!body.empty()) request.set(http::field::content_type, "application/x-www-form-urlencoded");
+  request.body() = body;
+  request.prepare_payload();
+  http::write(stream, request, error);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response, error);
+  if (error) return {};
+  return {static_cast<int>(response.result_int()), response.body()};
+}
+
 // --- TableClient --------------------------------------------------------------------------------
 
 TableClient::TableClient(asio::io_context& io) : ws_(asio::make_strand(io)) {}
@@ -135,8 +155,12 @@ void TableClient::read() {
     MessagePacket packet;
     packet.ParseFromString(beast::buffers_to_string(buffer_.data()));
     buffer_.consume(buffer_.size());
-    inbox_.push_back(std::move(packet));
-    arrived_.notify_all();
+    if (handler_) {
+      handler_(packet);
+    } else {
+      inbox_.push_back(std::move(packet));
+      arrived_.notify_all();
+    }
     read();
   });
 }
@@ -192,6 +216,11 @@ std::vector<std::string> TableClient::sent() const {
   return sent_;
 }
 
+void TableClient::onPacket(std::function<void(const MessagePacket&)> handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
 size_t TableClient::pending() const {
   std::lock_guard lock(mutex_);
   return inbox_.size();
@@ -242,23 +271,7 @@ TableHarness::Answer TableHarness::get(const std::string& target) {
 }
 
 TableHarness::Answer TableHarness::post(const std::string& target, const std::string& body) {
-  asio::io_context io;
-  beast::tcp_stream stream(io);
-  beast::error_code error;
-  stream.expires_after(TableClient::kWait);
-  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()), error);
-  if (error) return {};
-  http::request<http::string_body> request(body.empty() ? http::verb::get : http::verb::post, target, 11);
-  request.set(http::field::host, "127.0.0.1");
-  if (!body.empty()) request.set(http::field::content_type, "application/x-www-form-urlencoded");
-  request.body() = body;
-  request.prepare_payload();
-  http::write(stream, request, error);
-  beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(stream, buffer, response, error);
-  if (error) return {};
-  return {static_cast<int>(response.result_int()), response.body()};
+  return httpRequest(port(), target, body);
 }
 
 TableHarness::Account TableHarness::guest() {

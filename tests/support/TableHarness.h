@@ -25,6 +25,13 @@ namespace quorvin::server::tables::testing {
 
 using com::quorvinlabs::MessagePacket;
 
+struct HttpAnswer {
+  int status = 0;
+  std::string body;
+};
+// One HTTP/1.1 request to 127.0.0.1:port on a connection of its own (a GET when the body is empty).
+HttpAnswer httpRequest(uint16_t port, const std::string& target, const std::string& body = {});
+
 // A scripted client of the table protocol: one WebSocket, read on the harness's network thread.
 // Every wait has a bound; nothing sleeps.
 class TableClient {
@@ -48,6 +55,9 @@ class TableClient {
   void drop();
   // Packets received so far and not yet consumed.
   size_t pending() const;
+  // From now on every packet goes to `handler` on the network thread instead of the waits
+  // (the load benchmark's clients). Set it before the packets it should see arrive.
+  void onPacket(std::function<void(const MessagePacket&)> handler);
   // Every message sent so far, as bytes, in order.
   std::vector<std::string> sent() const;
 
@@ -61,6 +71,7 @@ class TableClient {
   std::condition_variable arrived_;
   std::deque<MessagePacket> inbox_;
   std::vector<std::string> sent_;
+  std::function<void(const MessagePacket&)> handler_;
   bool ended_ = false;
 };
 
@@ -72,10 +83,7 @@ class TableHarness {
     int64_t userId = 0;
     std::string secret;
   };
-  struct Answer {
-    int status = 0;
-    std::string body;
-  };
+  using Answer = HttpAnswer;
 
   TableHarness(GameCatalog games, TableSettings settings, const std::string& assetsDir);
   ~TableHarness();

@@ -13,12 +13,19 @@
 
 namespace {
 
-// The Rummy pictures come with the Rummy pack, installed where the game installs it.
+void addSearchPath(const std::string& path) {
+  auto* files = engine::FileUtils::getInstance();
+  const std::vector<std::string> paths = files->getSearchPaths();
+  if (std::find(paths.begin(), paths.end(), path) == paths.end()) files->addSearchPath(path);
+}
+
+// The Rummy pictures come with the Rummy pack: as the game installs it under the writable folder,
+// else as the build stages it.
 bool loadSheets() {
   auto* files = engine::FileUtils::getInstance();
-  const std::string installed = files->getWritablePath() + "Remote/";
-  const std::vector<std::string>& paths = files->getSearchPaths();
-  if (std::find(paths.begin(), paths.end(), installed) == paths.end()) files->addSearchPath(installed);
+  addSearchPath(files->getWritablePath() + "Remote/");
+  if (!files->isFileExist("rummy/sprites.plist"))
+    addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage/");
   auto* frames = engine::SpriteFrameCache::getInstance();
   for (const char* sheet : {"table/items.plist", "menu/items.plist", "avatars/avatars.plist"})
     frames->addSpriteFramesWithFile(sheet);
@@ -88,7 +95,7 @@ const std::vector<std::string>& RummyGallery::names() {
 bool RummyGallery::populate(const std::string& name, engine::Scene* screen) {
   if (std::find(names().begin(), names().end(), name) == names().end()) return false;
   if (!loadSheets()) {
-    // The screen still opens and says what it lacks.
+    // Neither installed nor staged: the screen still opens and says what it lacks.
     engine::Label* missing = engine::Label::createWithSystemFont(
         "The Rummy pack is not installed in " + engine::FileUtils::getInstance()->getWritablePath() + "Remote/",
         "Arial", 24);

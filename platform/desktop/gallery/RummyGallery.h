@@ -17,7 +17,7 @@ class RummyGallery {
   static constexpr const char* kRules = "rummy_rules";
 
   static const std::vector<std::string>& names();
-  // Fills `screen`; false for another name. Without the Rummy pack installed (as the game installs
-  // it, in the writable folder's "Remote/") the screen only says so.
+  // Fills `screen`; false for another name. The Rummy pack is read where the game installs it (the
+  // writable folder's "Remote/") or where the build stages it; without either the screen says so.
   static bool populate(const std::string& name, engine::Scene* screen);
 };

@@ -16,11 +16,14 @@ bool loadSheets() {
   auto* frames = engine::SpriteFrameCache::getInstance();
   for (const char* sheet : {"table/items.plist", "menu/items.plist", "avatars/avatars.plist"})
     frames->addSpriteFramesWithFile(sheet);
-  // Where the game installs its packs; the gallery runs without the game's start-up.
+  // The pack where the game installs it, else as the generator stages it beside the package (a
+  // build folder): the gallery runs without the game's start-up and its downloads.
   auto* files = engine::FileUtils::getInstance();
-  const std::string remote = files->getWritablePath() + "Remote/";
-  const auto paths = files->getSearchPaths();
-  if (std::find(paths.begin(), paths.end(), remote) == paths.end()) files->addSearchPath(remote);
+  for (const std::string& folder : {files->getWritablePath() + "Remote/", files->getDefaultResourceRootPath() + "../assetgen/stage"}) {
+    if (files->isFileExist("teenpatti/sprites.plist")) break;
+    const auto paths = files->getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), folder) == paths.end()) files->addSearchPath(folder);
+  }
   if (!files->isFileExist("teenpatti/sprites.plist")) return false;
   for (const char* sheet : {"teenpatti/sprites.plist", "teenpatti/tutorial.plist", "teenpatti/cards.plist"})
     frames->addSpriteFramesWithFile(sheet);

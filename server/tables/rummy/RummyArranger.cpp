@@ -17,7 +17,9 @@ constexpr int16_t kImpossible = -1;
 
 // What an arrangement still needs: a pure run (0 or 1) and how many runs (0..2).
 constexpr int kNeedStates = 6;
-constexpr int needIndex(int pure, int runs) { return pure * 3 + runs; }
+constexpr int needIndex(int pure, int runs) {
+  return pure * 3 + runs;
+}
 constexpr int kNeedAll = needIndex(1, 2);
 
 int needAfter(int need, RummyMeld kind) {
@@ -140,11 +142,13 @@ struct Search {
       if ((meld.mask & ~free) != 0 || (meld.passedOver & free) != 0) continue;
       int16_t v = solve(static_cast<uint16_t>(free & ~meld.mask), discard, needAfter(need, meld.kind),
                         static_cast<int16_t>(ceiling - meld.value));
-      if (v != kImpossible && v + meld.value > best) best = static_cast<int16_t>(v + meld.value), move = static_cast<int16_t>(m);
+      if (v != kImpossible && v + meld.value > best)
+        best = static_cast<int16_t>(v + meld.value), move = static_cast<int16_t>(m);
     }
     if (discard && best < ceiling) {
       int16_t v = solve(rest, 0, need, static_cast<int16_t>(ceiling - cardValue[card]));
-      if (v != kImpossible && v + cardValue[card] > best) best = static_cast<int16_t>(v + cardValue[card]), move = kMoveDiscard;
+      if (v != kImpossible && v + cardValue[card] > best)
+        best = static_cast<int16_t>(v + cardValue[card]), move = kMoveDiscard;
     }
     // Leaving a card ungrouped leaves its free copies ungrouped too: a copy used in a meld instead
     // is the same arrangement as the card in that meld, which the meld moves above try.
@@ -284,7 +288,8 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
   uint16_t all = static_cast<uint16_t>((1u << n) - 1);
 
   // Without a pure run every card counts but the discard: put down the dearest card.
-  int dearest = discard ? static_cast<int>(std::max_element(cardValue.begin(), cardValue.end()) - cardValue.begin()) : -1;
+  int dearest =
+      discard ? static_cast<int>(std::max_element(cardValue.begin(), cardValue.end()) - cardValue.begin()) : -1;
   int bestCovered = dearest >= 0 ? cardValue[dearest] : 0;
   uint16_t bestPure = 0;
   int bestDiscard = dearest;
@@ -309,9 +314,20 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
     int lowest = std::countr_zero(found[m].mask);
     for (int card = lowest; card >= 0 && firstMeldOf[card] > m; --card) firstMeldOf[card] = m;
   }
+  // Wild cards that stand at their own place in no pure run only ever fill gaps, where any wild
+  // card does as well as another: the search treats them as copies of each other.
+  uint16_t wilds = 0, natural = 0;
+  for (int i = 0; i < n; ++i)
+    if (judge_.isWild(hand[i])) wilds |= static_cast<uint16_t>(1u << i);
+  for (const Meld& meld : found)
+    if (meld.kind == RummyMeld::PureRun) natural |= meld.mask;
+  const uint16_t fillers = static_cast<uint16_t>(wilds & ~natural);
+  for (int i = 0; i < n; ++i)
+    if (fillers >> i & 1) laterCopies[i] |= static_cast<uint16_t>(fillers & ~((2u << i) - 1));
   for (Meld& meld : found)
     for (int card = 0; card < n; ++card)
-      if (!(meld.mask >> card & 1) && (laterCopies[card] & meld.mask)) meld.passedOver |= static_cast<uint16_t>(1u << card);
+      if (!(meld.mask >> card & 1) && (laterCopies[card] & meld.mask))
+        meld.passedOver |= static_cast<uint16_t>(1u << card);
   Memo& memo = threadMemo();
   memo.begin();
   Search search{cardValue, laterCopies, found, firstMeldOf, memo};
@@ -336,8 +352,10 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
         continue;
       }
       free = static_cast<uint16_t>(free & (free - 1));
-      if (move == kMoveDiscard) discardIndex = card, owed = 0;
-      else free = static_cast<uint16_t>(free & ~laterCopies[card]);
+      if (move == kMoveDiscard)
+        discardIndex = card, owed = 0;
+      else
+        free = static_cast<uint16_t>(free & ~laterCopies[card]);
     }
     result.points = total - covered;
   } else {

@@ -16,11 +16,11 @@
 class RummyArranger {
  public:
   struct Arrangement {
-    RummyGroups melds;                  // the groups that count as melds
-    RummyCards ungrouped;               // the cards that count (may be empty)
-    std::optional<RummyCard> discard;   // for a hand of 14 cards: the card to put down
-    int points = 0;                     // uncapped
-    bool valid = false;                 // the melds make a valid declaration
+    RummyGroups melds;                 // the groups that count as melds
+    RummyCards ungrouped;              // the cards that count (may be empty)
+    std::optional<RummyCard> discard;  // for a hand of 14 cards: the card to put down
+    int points = 0;                    // uncapped
+    bool valid = false;                // the melds make a valid declaration
 
     // The hand in group notation order: the melds, then the ungrouped cards as one group.
     RummyGroups groups() const;

@@ -21,7 +21,9 @@ const char* rummyTag(RummyMeld meld) {
 
 RummyJudge::RummyJudge(int wildRank) : wildRank_(wildRank) {}
 
-RummyJudge RummyJudge::forCutCard(RummyCard cut) { return RummyJudge(cut.isPrintedJoker() ? 1 : cut.rank); }
+RummyJudge RummyJudge::forCutCard(RummyCard cut) {
+  return RummyJudge(cut.isPrintedJoker() ? 1 : cut.rank);
+}
 
 int RummyJudge::points(RummyCard card) const {
   if (isWild(card)) return 0;

@@ -58,15 +58,21 @@ std::string RummyTable::dealRecord() const {
   return record;
 }
 
-int RummyTable::poolLimit() const { return config_.type == com::quorvinlabs::RUMMY_POOL_202 ? 202 : 101; }
+int RummyTable::poolLimit() const {
+  return config_.type == com::quorvinlabs::RUMMY_POOL_202 ? 202 : 101;
+}
 
 int64_t RummyTable::minimumChips() const {
   return isPool() ? config_.buyIn : int64_t{config_.pointValue} * rummy_rules::kMaxPoints;
 }
 
-std::optional<RummyCard> RummyTable::pileTop() const { return deal_ ? deal_->pileTop() : std::nullopt; }
+std::optional<RummyCard> RummyTable::pileTop() const {
+  return deal_ ? deal_->pileTop() : std::nullopt;
+}
 
-void RummyTable::refuse(int seat, const char* why) const { serverLog("rummy: seat %d: refused: %s", seat, why); }
+void RummyTable::refuse(int seat, const char* why) const {
+  serverLog("rummy: seat %d: refused: %s", seat, why);
+}
 
 bool RummyTable::canPlay(const Seat& seat) const {
   if (!seat.occupied) return false;
@@ -102,8 +108,12 @@ ControlPacket& RummyTable::queueControl(int to, ControlPacket::Command command) 
   return packet;
 }
 
-std::vector<RummyOutgoing> RummyTable::takeOutgoing() { return std::exchange(outgoing_, {}); }
-std::vector<RummyCoins> RummyTable::takeCoins() { return std::exchange(coins_, {}); }
+std::vector<RummyOutgoing> RummyTable::takeOutgoing() {
+  return std::exchange(outgoing_, {});
+}
+std::vector<RummyCoins> RummyTable::takeCoins() {
+  return std::exchange(coins_, {});
+}
 
 void RummyTable::fillScoreFields(RummyPacket& packet, const Seat& seat) const {
   packet.set_score(seat.points);
@@ -188,7 +198,8 @@ void RummyTable::leave(int seat, double now) {
 
 void RummyTable::endPoolGameIfOver() {
   if (!isPool() || !poolRunning_) return;
-  int left = static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.inPool && !s.busted; }));
+  int left = static_cast<int>(
+      std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.inPool && !s.busted; }));
   if (left <= 1) finishPoolGame();
 }
 
@@ -479,7 +490,9 @@ void RummyTable::loserShows(int seat, const RummyGroups& groups, double now) {
   fillScoreFields(packet, s);
   bool waiting = std::any_of(seats_.begin(), seats_.end(), [](const Seat& x) { return x.mustShow; });
   if (!waiting) {
-    int winner = static_cast<int>(std::find_if(seats_.begin(), seats_.end(), [](const Seat& x) { return x.state == InHand::Won; }) - seats_.begin());
+    int winner = static_cast<int>(
+        std::find_if(seats_.begin(), seats_.end(), [](const Seat& x) { return x.state == InHand::Won; }) -
+        seats_.begin());
     finishHand(winner < kSeats ? winner : -1, now);
   }
 }
@@ -532,8 +545,10 @@ void RummyTable::finishHand(int winner, double now) {
     } else {
       score.set_points(s.points);
       // Coins taken at a drop or a wrong declaration were settled then.
-      if (i == winner) score.set_coins(handPot_);
-      else if (!s.charged) score.set_coins(-s.paid);
+      if (i == winner)
+        score.set_coins(handPot_);
+      else if (!s.charged)
+        score.set_coins(-s.paid);
     }
   }
   if (!isPool()) return;
@@ -661,4 +676,22 @@ void RummyTable::sendStateTo(int seat, double now) {
   const Seat& s = seats_[seat];
   if (s.state == InHand::Playing) queue(seat, RummyPacket::HAND).set_hand(writeRummyCards(s.hand));
   if (phase_ == Phase::Turns) sendTurn(turnSeat_, now, seat);
+  // A declaration under way: who declares, with the time already gone.
+  const int elapsed = static_cast<int>(std::floor(now - phaseStarted_));
+  if (phase_ == Phase::Declaring) {
+    RummyPacket& declare = queue(seat, RummyPacket::DECLARE);
+    declare.set_seat(declarer_);
+    declare.set_is_everyone_declaring(false);
+    declare.set_total_duration(static_cast<int>(phaseSeconds_));
+    declare.set_start_duration(elapsed);
+  } else if (phase_ == Phase::EveryoneDeclaring) {
+    RummyPacket& declare = queue(seat, RummyPacket::DECLARE);
+    const auto winner =
+        std::find_if(seats_.begin(), seats_.end(), [](const Seat& x) { return x.state == InHand::Won; });
+    declare.set_seat(static_cast<int>(winner - seats_.begin()));
+    declare.set_is_everyone_declaring(true);
+    declare.set_is_me_declaring(s.mustShow);
+    declare.set_total_duration(static_cast<int>(phaseSeconds_));
+    declare.set_start_duration(elapsed);
+  }
 }

@@ -36,8 +36,8 @@ class RummyTable {
 
   struct Config {
     com::quorvinlabs::RummyGameType type = com::quorvinlabs::RUMMY_POINTS;
-    int pointValue = 10;      // coins per point on a points table
-    int64_t buyIn = 1000;     // what joining a pool game costs
+    int pointValue = 10;   // coins per point on a points table
+    int64_t buyIn = 1000;  // what joining a pool game costs
     int turnSeconds = 30;
     int extraSeconds = 15;    // once a hand, when a turn runs out
     int declareSeconds = 45;  // to arrange and send the declared hand

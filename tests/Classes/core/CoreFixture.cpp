@@ -30,6 +30,14 @@ CoreFixture::CoreFixture() {
     social_ = plugin.get();
     return plugin;
   });
+  GameServices::install(serviceSet());
+  for (const char* event : kEvents) {
+    director_.director()->getEventDispatcher()->addCustomEventListener(
+        event, [this](engine::EventCustom* e) { ++raised_[e->getEventName()]; });
+  }
+}
+
+GameServices::Set CoreFixture::serviceSet() {
   GameServices::Set services;
   services.userDefault = &store_;
   services.http = &http_;
@@ -43,11 +51,7 @@ CoreFixture::CoreFixture() {
   };
   services.settings.apiHost = kApiHost;
   services.settings.assetHost = kAssetHost;
-  GameServices::install(std::move(services));
-  for (const char* event : kEvents) {
-    director_.director()->getEventDispatcher()->addCustomEventListener(
-        event, [this](engine::EventCustom* e) { ++raised_[e->getEventName()]; });
-  }
+  return services;
 }
 
 CoreFixture::~CoreFixture() {

@@ -39,6 +39,9 @@ class CoreFixture : public ::testing::Test {
   bool logged(const std::string& line) const;
   bool anyLogLineContains(const std::string& text) const;
 
+  // The doubles below as a set to install (what the constructor installs), for fixtures that add more.
+  GameServices::Set serviceSet();
+
   // The only pending request; fails the test when there is not exactly one.
   engine::HttpRequest* onlyPending() const;
 

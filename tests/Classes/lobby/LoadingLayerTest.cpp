@@ -11,6 +11,8 @@
 #include "lobby/MainMenuLayer.h"
 #include "slots/SlotLayer.h"
 #include "slots/SlotsUILayer.h"
+
+#include "teenpatti/TeenpattiLayer.h"
 #include "ui/QVEffects.h"
 
 namespace lobby_test {
@@ -60,8 +62,11 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_EQ(search[0]->getUrl(), "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100");
+  // The table search proves the account with its secret, which the log line leaves out.
+  EXPECT_EQ(search[0]->getUrl(),
+            "http://api.test/master/findtable?game=teenpatti&version=10&uid=42&boot=100&secret=s3cret");
   EXPECT_TRUE(anyLogLineContains("FIND_TABLE http://api.test/master/findtable?game=teenpatti"));
+  EXPECT_FALSE(anyLogLineContains("s3cret"));
   http_.respond(search[0], 200, R"({"url":"ws://127.0.0.1:9/teenpatti/1"})");
   EXPECT_EQ(loading->getTableAddress(), "ws://127.0.0.1:9/teenpatti/1");
 
@@ -73,8 +78,9 @@ TEST_F(LoadingLayerTest, AnInstalledTeenPattiPackFindsATableThenPromptsAfterASec
 
   director_.tap(engine::Vec2(300, 300));
   nextFrame();
-  EXPECT_TRUE(anyLogLineContains("the teenpatti screen is not built yet"));
-  EXPECT_TRUE(find<MainMenuLayer>()) << "a game screen that is not built yet returns to the lobby";
+  TeenpattiLayer* table = find<TeenpattiLayer>();
+  ASSERT_TRUE(table) << "the table screen replaces the loading screen";
+  EXPECT_EQ(table->getServerUrl(), "ws://127.0.0.1:9/teenpatti/1");
 }
 
 TEST_F(LoadingLayerTest, ACardWithAnAddressSkipsTheSearch) {
@@ -115,7 +121,8 @@ TEST_F(LoadingLayerTest, TheRummySearchCarriesTheEncodedArguments) {
   EXPECT_EQ(loading->encodedArgs(), "boot=100&mode=a%20b");
   auto search = pendingTo("/master/findtable");
   ASSERT_EQ(search.size(), 1u);
-  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b")) << search[0]->getUrl();
+  EXPECT_TRUE(search[0]->getUrl().ends_with("game=rummy&version=10&uid=42&boot=100&mode=a%20b&secret=s3cret"))
+      << search[0]->getUrl();
 }
 
 TEST_F(LoadingLayerTest, NoTableAndAFailedPackGoBackToTheLobbyWithTheirMessages) {

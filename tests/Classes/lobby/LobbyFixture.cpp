@@ -11,20 +11,8 @@
 namespace lobby_test {
 
 LobbyFixture::LobbyFixture() {
-  GameServices::Set services;
-  services.userDefault = &store_;
-  services.http = &http_;
-  services.dialogs = &dialogs_;
-  services.device = &device_;
-  services.plugins = &plugins_;
+  GameServices::Set services = serviceSet();
   services.audio = &audio_;
-  services.makeDownloader = [this] {
-    auto downloader = std::make_unique<engine::RecordingDownloader>();
-    downloaders_.push_back(downloader.get());
-    return downloader;
-  };
-  services.settings.apiHost = kApiHost;
-  services.settings.assetHost = kAssetHost;
   GameServices::install(std::move(services));
   // The installed packs, as QuorvinAssets would have unpacked them below Remote/.
   engine::FileUtils::getInstance()->addSearchPath(QUORVIN_TEST_PACKS);

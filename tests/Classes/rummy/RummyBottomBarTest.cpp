@@ -58,7 +58,8 @@ TEST_F(RummyBottomBarTest, ButtonsPlayTheirSoundAndCallBack) {
   bar_->setEnabled(true);
   director_.tap(centre(bar_->getDeclare()));
   bar_->hideDeclare();
-  for (engine::MenuItemSprite* item : {bar_->getDrop(), bar_->getGroup(), bar_->getSort(), bar_->getDiscard(), bar_->getFinish()})
+  for (engine::MenuItemSprite* item :
+       {bar_->getDrop(), bar_->getGroup(), bar_->getSort(), bar_->getDiscard(), bar_->getFinish()})
     director_.tap(centre(item));
   EXPECT_EQ(pressed, (std::vector<std::string>{"declare", "drop", "group", "sort", "discard", "finish"}));
   EXPECT_EQ(playedCount("table/sound/card_discard.mp3"), 1);

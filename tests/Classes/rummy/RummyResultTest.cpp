@@ -23,9 +23,9 @@ TEST_F(RummyResultTest, ChoosesTheLargestCardStyleEightCardsWideFit) {
     float viewWidth;
   };
   // Eight card widths: small 320, normal 680, big 976.
-  for (const Case& c : {Case{1200, TPCardStyle::Big, 976}, Case{984, TPCardStyle::Big, 976},
-                        Case{700, TPCardStyle::Big, 700}, Case{680, TPCardStyle::Normal, 680},
-                        Case{500, TPCardStyle::Normal, 500}, Case{300, TPCardStyle::Small, 300}}) {
+  for (const Case& c :
+       {Case{1200, TPCardStyle::Big, 976}, Case{984, TPCardStyle::Big, 976}, Case{700, TPCardStyle::Big, 700},
+        Case{680, TPCardStyle::Normal, 680}, Case{500, TPCardStyle::Normal, 500}, Case{300, TPCardStyle::Small, 300}}) {
     RummyResult* view = make(c.width);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getCardStyle(), c.style) << c.width;

@@ -40,14 +40,15 @@ constexpr const char* kToVideoPoker =
     "drag 1000 300 200 300 1\nwait 2\n";
 
 // The whole program against the real server: the welcome screen, a guest login, the lobby from the
-// server's message, the video poker sub-lobby and back, a video poker card through the launch flow;
-// then a second run with the stored account goes straight to the lobby.
+// server's message, the video poker sub-lobby and back, a video poker card through the launch flow
+// to a hand dealt, held, drawn and paid; then a second run with the stored account goes straight to the lobby.
 TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
   engine::testing::TemporaryDirectory dir;
   ServerProcess server((dir.path() / "server").string());
   ASSERT_GT(server.port(), 0);
   const auto welcome = dir.path() / "welcome.png";
   const auto lobby = dir.path() / "lobby.png";
+  const auto poker = dir.path() / "poker.png";
   write(dir.path() / "session.txt", "wait-node 10 welcome_guest\n"
                                     "shot " + welcome.string() + "\n"
                                     "tap 512 55          # Login as Guest\n"
@@ -69,20 +70,31 @@ TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
                                     "expect-node loading\n"
                                     "wait-node 20 loading_continue\n"
                                     "tap 512 384         # CLICK ANYWHERE TO CONTINUE\n"
-                                    "wait-node 10 card_game_slots\n");
+                                    "wait-node 10 videopoker_title\n"
+                                    "tap 919 60          # DEAL\n"
+                                    "wait 1.2\n"
+                                    "expect-node videopoker_draw\n"
+                                    "tap 187 265         # hold the first card\n"
+                                    "tap 919 60          # DRAW\n"
+                                    "wait 1.2\n"
+                                    "expect-node videopoker_deal\n"
+                                    "expect-node card_held\n"
+                                    "shot " + poker.string() + "\n");
   const ProgramRun run = runProgram(gameFlags(dir, server) + " --script " + (dir.path() / "session.txt").string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("guest clicked"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("MainMenuLayer::load videopoker"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Success Now Uncompressing videopoker"), std::string::npos) << run.output;
-  // The video poker screen joins the launch flow with its own branch; until then the card comes back.
-  EXPECT_NE(run.output.find("the videopoker screen is not built yet"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("the videopoker screen is not built yet"), std::string::npos) << run.output;
 
   // The welcome screen's night-blue backdrop; the lobby's leather strip in the same spot.
   const auto sky = pixel(welcome, 200, 100);
   const auto leather = pixel(lobby, 200, 100);
   EXPECT_GT(sky[2], sky[0]) << sky[0] << "," << sky[1] << "," << sky[2];
   EXPECT_GT(leather[0], leather[2]) << leather[0] << "," << leather[1] << "," << leather[2];
+  // A hand played to the end: the first card lies face up (white, where its back is blue).
+  const auto face = pixel(poker, 187, 768 - 265);
+  EXPECT_GT(face[0] + face[1] + face[2], 600) << face[0] << "," << face[1] << "," << face[2];
 
   write(dir.path() / "again.txt", "wait-node 10 card_game_slots\nexpect-node lobby_slots\n");
   const ProgramRun again = runProgram(gameFlags(dir, server) + " --script " + (dir.path() / "again.txt").string());

@@ -17,25 +17,25 @@ struct GroupCase {
 
 TEST(RummyJudge, ClassifiesGroups) {
   const GroupCase cases[] = {
-      {"Ah,2h,3h", 5, RummyMeld::PureRun},          // ace low
-      {"Qs,Ks,As", 5, RummyMeld::PureRun},          // ace high
-      {"Ks,As,2s", 5, RummyMeld::Invalid},          // no wrap
-      {"Ks,As,2s", 2, RummyMeld::Run},              // the deuce is wild and fills before the king
+      {"Ah,2h,3h", 5, RummyMeld::PureRun},  // ace low
+      {"Qs,Ks,As", 5, RummyMeld::PureRun},  // ace high
+      {"Ks,As,2s", 5, RummyMeld::Invalid},  // no wrap
+      {"Ks,As,2s", 2, RummyMeld::Run},      // the deuce is wild and fills before the king
       {"9d,Td,Jd,Qd,Kd,Ad", 5, RummyMeld::PureRun},
-      {"4c,5c,6c", 5, RummyMeld::PureRun},          // a wild card at its own place is natural
-      {"4c,Zz,6c", 9, RummyMeld::Run},              // one printed joker
-      {"4c,9h,9s,7c", 9, RummyMeld::Run},           // two wild nines fill 5 and 6
+      {"4c,5c,6c", 5, RummyMeld::PureRun},  // a wild card at its own place is natural
+      {"4c,Zz,6c", 9, RummyMeld::Run},      // one printed joker
+      {"4c,9h,9s,7c", 9, RummyMeld::Run},   // two wild nines fill 5 and 6
       {"4c,Zz,Zz,5c", 9, RummyMeld::Run},
-      {"4c,Zz,8c", 9, RummyMeld::Invalid},          // a gap of three with one wild card
-      {"4c,4c,5c", 9, RummyMeld::Invalid},          // the same card twice is no run
+      {"4c,Zz,8c", 9, RummyMeld::Invalid},  // a gap of three with one wild card
+      {"4c,4c,5c", 9, RummyMeld::Invalid},  // the same card twice is no run
       {"4c,5h,6c", 9, RummyMeld::Invalid},
       {"7h,7s,7d", 2, RummyMeld::Set},
       {"7h,7s,7d,7c", 2, RummyMeld::Set},
       {"7h,7s,Zz", 2, RummyMeld::Set},
-      {"7h,7s,7h", 2, RummyMeld::Invalid},          // two hearts
-      {"7h,7s,7d,7c,Zz", 2, RummyMeld::Invalid},    // five cards are no set
+      {"7h,7s,7h", 2, RummyMeld::Invalid},        // two hearts
+      {"7h,7s,7d,7c,Zz", 2, RummyMeld::Invalid},  // five cards are no set
       {"7h,8s,Zz", 2, RummyMeld::Invalid},
-      {"Zz,Zz,3s", 3, RummyMeld::Run},              // all wild
+      {"Zz,Zz,3s", 3, RummyMeld::Run},  // all wild
       {"7h,7s", 2, RummyMeld::Invalid},
       {"Ah,2h,3h,4h,5h,6h,7h,8h,9h,Th,Jh,Qh,Kh", 5, RummyMeld::PureRun},
       {"Ah,2h,3h,4h,5h,6h,7h,8h,9h,Th,Jh,Qh,Kh,Zz", 5, RummyMeld::Invalid},  // 14 places

@@ -19,7 +19,10 @@ class TableRun {
  public:
   explicit TableRun(RummyTable::Config config, uint64_t seed = 7) : table(config, seed) {}
 
-  void sit(int seat, int64_t chips, bool bot = false) { ASSERT_TRUE(table.sit(seat, chips, bot, now)); collect(); }
+  void sit(int seat, int64_t chips, bool bot = false) {
+    ASSERT_TRUE(table.sit(seat, chips, bot, now));
+    collect();
+  }
 
   // Runs the clock until `done` holds or `seconds` pass.
   template <typename Done>
@@ -38,8 +41,10 @@ class TableRun {
   void send(int seat, Command command, const std::string& field = "") {
     RummyPacket packet;
     packet.set_command(command);
-    if (command == RummyPacket::SHOW) packet.set_hand(field);
-    else packet.set_discard(field);
+    if (command == RummyPacket::SHOW)
+      packet.set_hand(field);
+    else
+      packet.set_discard(field);
     table.onPacket(seat, packet, now);
     collect();
   }
@@ -60,7 +65,8 @@ class TableRun {
     return sum;
   }
   int64_t allCoins() const {
-    return std::accumulate(coins.begin(), coins.end(), int64_t{0}, [](int64_t a, const RummyCoins& c) { return a + c.coins; });
+    return std::accumulate(coins.begin(), coins.end(), int64_t{0},
+                           [](int64_t a, const RummyCoins& c) { return a + c.coins; });
   }
 
   RummyTable table;
@@ -113,15 +119,15 @@ TEST(RummyTable, RefusesMovesTheRulesDoNotAllow) {
   int me = run.table.turnSeat(), other = 1 - me;
   RummyCards before = run.table.handOf(me);
   size_t sent = run.count();
-  run.send(other, RummyPacket::DRAW_DECK);                       // out of turn
-  run.send(me, RummyPacket::DISCARD, before[0].code());         // before drawing
+  run.send(other, RummyPacket::DRAW_DECK);               // out of turn
+  run.send(me, RummyPacket::DISCARD, before[0].code());  // before drawing
   run.send(me, RummyPacket::DECLARE, before[0].code());
   run.send(other, RummyPacket::DROP);
   EXPECT_EQ(run.count(), sent);
   run.send(me, RummyPacket::DRAW_DECK);
   EXPECT_EQ(run.table.handOf(me).size(), 14u);
   sent = run.count();
-  run.send(me, RummyPacket::DRAW_DISCARD);                       // a second draw
+  run.send(me, RummyPacket::DRAW_DISCARD);  // a second draw
   run.send(me, RummyPacket::DISCARD, "Xx");
   // A card he does not hold: the shoe has two of each, so find one missing from his 14.
   RummyCards hand = run.table.handOf(me);
@@ -129,7 +135,7 @@ TEST(RummyTable, RefusesMovesTheRulesDoNotAllow) {
   for (RummyCard card : rummy_test::shoe())
     if (std::find(hand.begin(), hand.end(), card) == hand.end()) missing = card.code();
   run.send(me, RummyPacket::DISCARD, missing);
-  run.send(me, RummyPacket::SHOW, writeRummyCards(hand));        // no declaration under way
+  run.send(me, RummyPacket::SHOW, writeRummyCards(hand));  // no declaration under way
   EXPECT_EQ(run.count(), sent);
   EXPECT_EQ(run.table.handOf(me).size(), 14u);
   // The move that is allowed goes through, and the turn passes.
@@ -175,8 +181,10 @@ TEST(RummyTable, ADropAndAWrongDeclarationCostTheirPointsAtOnceAndTheLastPlayerW
   EXPECT_EQ(run.sentOf(RummyPacket::NO_SHOW).at(0)->seat(), winner);
   const RummyPacket& result = *run.sentOf(RummyPacket::RESULT).at(0);
   for (const auto& score : result.scores()) {
-    if (score.seat() == winner) EXPECT_EQ(score.coins(), 1000);
-    else EXPECT_FALSE(score.has_coins()) << "settled at the drop or the show";
+    if (score.seat() == winner)
+      EXPECT_EQ(score.coins(), 1000);
+    else
+      EXPECT_FALSE(score.has_coins()) << "settled at the drop or the show";
   }
   EXPECT_EQ(run.coinsOf(winner), 1000);
   EXPECT_EQ(run.allCoins(), 0);
@@ -212,6 +220,36 @@ TEST(RummyTable, ThreeMissedTurnsInARowDropAPlayerAndExtraTimeComesFirst) {
   const RummyPacket& drop = *run.sentOf(RummyPacket::DROP).at(0);
   EXPECT_EQ(drop.seat(), sleeper);
   EXPECT_EQ(drop.score(), 40) << "the table drew for him: a middle drop";
+}
+
+TEST(RummyTable, APlayerWhoComesBackSeesTheDealHisCardsAndTheTurnAsTheyStand) {
+  TableRun run(pointsTable());
+  run.sit(0, 5000);
+  run.sit(1, 5000);
+  ASSERT_TRUE(run.runUntil([&] { return run.table.phase() == RummyTable::Phase::Turns; }));
+  const int me = run.table.turnSeat();
+  run.send(me, RummyPacket::DRAW_DISCARD);
+  run.now += 7;
+  run.sent.clear();
+  run.table.sendStateTo(me, run.now);
+  for (const RummyOutgoing& out : run.table.takeOutgoing()) run.sent.push_back(std::move(out));
+  for (const RummyOutgoing& out : run.sent) EXPECT_EQ(out.seat, me);
+  ASSERT_TRUE(run.saw(RummyPacket::NEW_ROUND));
+  EXPECT_FALSE(run.sentOf(RummyPacket::NEW_ROUND)[0]->has_discard()) << "he took the only open card";
+  EXPECT_EQ(parseRummyCards(run.sentOf(RummyPacket::HAND).at(0)->hand())->size(), 14u);
+  const RummyPacket& turn = *run.sentOf(RummyPacket::TURN).at(0);
+  EXPECT_TRUE(turn.drawn());
+  EXPECT_FALSE(turn.has_deck());
+  EXPECT_EQ(turn.start_duration(), 7);
+  // Finishing, then coming back while declaring.
+  run.send(me, RummyPacket::DECLARE, run.table.handOf(me).back().code());
+  run.sent.clear();
+  run.table.sendStateTo(me, run.now + 3);
+  for (const RummyOutgoing& out : run.table.takeOutgoing()) run.sent.push_back(std::move(out));
+  const RummyPacket& declare = *run.sentOf(RummyPacket::DECLARE).at(0);
+  EXPECT_EQ(declare.seat(), me);
+  EXPECT_FALSE(declare.is_everyone_declaring());
+  EXPECT_EQ(declare.start_duration(), 3);
 }
 
 // Whole hands between bots: what the table says adds up, and the coins it moves balance.

@@ -8,8 +8,12 @@
 
 namespace rummy_test {
 
-inline RummyCards cards(const std::string& text) { return parseRummyCards(text).value(); }
-inline RummyGroups groups(const std::string& text) { return parseRummyGroups(text).value(); }
+inline RummyCards cards(const std::string& text) {
+  return parseRummyCards(text).value();
+}
+inline RummyGroups groups(const std::string& text) {
+  return parseRummyGroups(text).value();
+}
 
 // The two decks and two printed jokers.
 inline RummyCards shoe() {

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -89,9 +90,14 @@ TEST_F(TableServerTest, TheTableSearchSeatsOnlyTheAccountItsSecretProves) {
   for (const Case& c : cases) EXPECT_EQ(c.status, harness_.get(c.query).status) << c.query;
 
   const std::string url = harness_.findTable(ann, "teenpatti", "boot=100&variant=4");
-  EXPECT_TRUE(std::regex_match(url, std::regex("ws://127\\.0\\.0\\.1:" + std::to_string(harness_.port()) +
-                                               "/tables/teenpatti/[0-9]+/[0-9a-f]{64}")))
-      << url;
+  const std::string prefix = "ws://127.0.0.1:" + std::to_string(harness_.port()) + "/tables/teenpatti/";
+  ASSERT_EQ(0u, url.rfind(prefix, 0)) << url;
+  const std::string rest = url.substr(prefix.size());  // <table>/<ticket>
+  const size_t slash = rest.find('/');
+  ASSERT_NE(std::string::npos, slash) << url;
+  EXPECT_TRUE(slash > 0 && rest.substr(0, slash).find_first_not_of("0123456789") == std::string::npos) << url;
+  const std::string ticket = rest.substr(slash + 1);
+  EXPECT_TRUE(ticket.size() == 64 && ticket.find_first_not_of("0123456789abcdef") == std::string::npos) << url;
   // The same stake finds the same table; another stake opens another.
   auto bob = harness_.guest();
   const auto table = [](const std::string& u) { return u.substr(0, u.rfind('/')); };
@@ -112,6 +118,7 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   auto annSeat = annClient->waitFor(seatOf(ann.userId));
   ASSERT_TRUE(annSeat);
   EXPECT_EQ("Ann & Co", annSeat->control().player().name());
+  EXPECT_EQ(10000u, annSeat->control().player().chips()) << "the account's confirmed coins, read at seating";
 
   auto bobClient = harness_.join(harness_.findTable(bob, "teenpatti", "boot=100&variant=2"), bob, "Bob");
   ASSERT_TRUE(bobClient);
@@ -132,6 +139,9 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   auto back = again->waitFor(seatOf(ann.userId));
   ASSERT_TRUE(back);
   EXPECT_EQ(annSeat->control().seat(), back->control().seat());
+  // Searching again while she holds the seat (a restarted app) finds the same table.
+  const std::string searchedAgain = harness_.findTable(ann, "teenpatti", "boot=100&variant=2");
+  EXPECT_EQ(annUrl.substr(0, annUrl.rfind('/')), searchedAgain.substr(0, searchedAgain.rfind('/')));
   // A chat line, sent as a text frame, reaches Bob, and nothing about Ann leaving came before it.
   again->send(chat("back"), false);
   auto line = bobClient->waitFor([](const MessagePacket& p) {
@@ -140,6 +150,26 @@ TEST_F(TableServerTest, ResetComesFirstAndASecondPlayerIsSeenByTheFirstAndARecon
   ASSERT_TRUE(line);
   EXPECT_TRUE(isControl(*line, ControlPacket::CHAT));
   EXPECT_EQ("back", line->control().message());
+}
+
+// A table socket keeps its place among the server's connections (and so within the caps on them)
+// for as long as it is open, not only while it was an HTTP request.
+TEST_F(TableServerTest, AnOpenTableSocketCountsAsAConnection) {
+  auto ann = harness_.guest();
+  auto client = harness_.join(harness_.findTable(ann, "teenpatti", "boot=100"), ann, "Ann");
+  ASSERT_TRUE(client);
+  ASSERT_TRUE(client->next());
+  // The HTTP connections of the login and the table search close on their own time.
+  auto settlesAt = [&](size_t count) {
+    for (int attempt = 0; attempt < 200 && harness_.server().openConnections() != count; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return harness_.server().openConnections();
+  };
+  EXPECT_EQ(settlesAt(1), 1u);
+  client->close();
+  EXPECT_TRUE(client->waitClosed());
+  EXPECT_EQ(settlesAt(0), 0u);
 }
 
 TEST_F(TableServerTest, ForgedForeignAndMalformedAddressesAreRefused) {
@@ -198,6 +228,11 @@ TEST_F(TableRoundServerTest, ARoundWithBotsEndsAndItsSeedIsRevealed) {
   client->send(chat("good luck"), false);
   client->send(stay);
   ASSERT_TRUE(client->waitFor([](const MessagePacket& p) { return isControl(p, ControlPacket::ROUND_OVER); }));
+  // The ledger has her ante; whatever she won is there too.
+  const auto totals = harness_.server().tableLedger().totals(ann.userId);
+  EXPECT_EQ(1, totals.rounds);
+  EXPECT_EQ(100, totals.bets);
+  EXPECT_TRUE(totals.wins == 0 || totals.wins == 300) << totals.wins;
   MessagePacket ping;
   ping.mutable_control()->set_command(ControlPacket::PING);
   client->send(ping);

@@ -1,0 +1,227 @@
+// The real Rummy screen against the real Rummy dealer: quorvin-server in-process on loopback, a
+// guest account, the table search, the table session on a real WebSocket, bots at the table. The
+// test plays the human through the screen's own operations and taps; the wallet must move by
+// exactly the coins the server's packets name.
+#include <chrono>
+#include <thread>
+
+#include "core/User.h"
+#include "engine/base/Create.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/services/BeastWebSocketFactory.h"
+#include "engine/services/MemoryUserDefault.h"
+#include "engine/services/RecordingDialogs.h"
+#include "engine/services/RecordingHttpClient.h"
+#include "rummy/RummyBottomBar.h"
+#include "rummy/RummyLayer.h"
+#include "rummy/RummyResultLayer.h"
+#include "server/base/ServerLog.h"
+#include "server/tables/GameCatalog.h"
+#include "server/tables/rummy/RummyGame.h"
+#include "table/TPSeat.h"
+#include "table/TPTable.h"
+#include "tests/Classes/rummy/RummyFixture.h"
+#include "tests/support/TableHarness.h"
+#include "ui/PopupLayer.h"
+
+namespace {
+
+using com::quorvinlabs::ControlPacket;
+using com::quorvinlabs::MessagePacket;
+using com::quorvinlabs::RummyPacket;
+namespace tables = quorvin::server::tables;
+
+// The screen, keeping every packet it was given.
+class RecordingRummyLayer : public RummyLayer {
+ public:
+  static RecordingRummyLayer* create(const std::string& url) { return engine::create<RecordingRummyLayer>(url); }
+  void onPacket(const MessagePacket& packet) override {
+    received.push_back(packet);
+    RummyLayer::onPacket(packet);
+  }
+  std::vector<MessagePacket> received;
+};
+
+tables::GameCatalog quickRummy() {
+  RummyTable::Config timings;
+  timings.botSeconds = 0.02;
+  timings.resultSeconds = 1;
+  timings.declareSeconds = 10;
+  tables::GameCatalog catalog;
+  catalog.add(tables::rummyGame(timings));
+  return catalog;
+}
+
+tables::TableSettings quickTables() {
+  tables::TableSettings settings;
+  settings.roundStartDelay = 0.2;
+  settings.botThinkTime = 0;
+  settings.botFill = 3;
+  return settings;
+}
+
+class RummyEndToEndTest : public rummy_test::RummyFixture {
+ protected:
+  RummyEndToEndTest()
+      : harness_(quickRummy(), quickTables(), QUORVIN_TEST_SERVER_ASSETS),
+        sockets_(director_.director()->getMainThreadQueue()) {
+    quorvin::server::setServerLogSink([](std::string_view) {});
+    account_ = harness_.guest();
+    store_.setIntegerForKey("quorvin_userid", static_cast<int>(account_.userId));
+    store_.setStringForKey("quorvin_name", "Me");
+    store_.setStringForKey("quorvin_avatar", "guy_1.jpg");
+    GameServices::Set services;
+    services.audio = &audio_;
+    services.userDefault = &store_;
+    services.webSockets = &sockets_;
+    services.dialogs = &dialogs_;
+    services.http = &http_;
+    services.launchLobby = [this] { ++lobbyLaunches_; };
+    GameServices::install(std::move(services));
+    User::getInstance()->addCoins(kWallet);
+  }
+  ~RummyEndToEndTest() override {
+    if (layer_ && layer_->getParent()) layer_->removeFromParent();
+    director_.step();
+    layer_ = nullptr;
+    User::destroyInstance();
+    quorvin::server::setServerLogSink({});
+  }
+
+  static constexpr int64_t kWallet = 20000;
+
+  void open(int variant) {
+    ASSERT_NE(account_.userId, 0);
+    const std::string url = harness_.findTable(account_, "rummy", "pv=10&variant=" + std::to_string(variant));
+    ASSERT_FALSE(url.empty());
+    layer_ = RecordingRummyLayer::create(url);
+    ASSERT_NE(layer_, nullptr);
+    scene_->addChild(layer_.get());
+  }
+
+  // Steps the screen in real time until `done` holds; false after `seconds`.
+  template <typename Done, typename Play>
+  bool runUntil(Done done, Play play, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      director_.step(1.0f / 60);
+      play();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  std::vector<const RummyPacket*> received(RummyPacket::Command command) const {
+    std::vector<const RummyPacket*> found;
+    for (const MessagePacket& packet : layer_->received)
+      if (packet.has_rummy() && packet.rummy().command() == command) found.push_back(&packet.rummy());
+    return found;
+  }
+  bool mine(const RummyPacket* p) const { return p->seat() == layer_->getMySeat(); }
+
+  // The coins the server's packets take from or give to the local player.
+  int64_t coinsNamed() const {
+    int64_t sum = 0;
+    for (const MessagePacket& packet : layer_->received) {
+      if (packet.has_control() && packet.control().command() == ControlPacket::DEPOSIT) sum -= packet.control().coins();
+      if (!packet.has_rummy()) continue;
+      const RummyPacket& p = packet.rummy();
+      const bool charged = p.command() == RummyPacket::DROP || p.command() == RummyPacket::INVALID ||
+                           (p.command() == RummyPacket::SHOW && p.has_valid() && !p.valid());
+      if (charged && mine(&p) && p.coins() < 0) sum += p.coins();
+      if (p.command() == RummyPacket::RESULT && layer_->getGameType() == com::quorvinlabs::RUMMY_POINTS)
+        for (const auto& score : p.scores())
+          if (score.seat() == layer_->getMySeat()) sum += score.coins();
+      if (p.command() == RummyPacket::FINAL_RESULT)
+        for (const auto& score : p.scores())
+          if (score.seat() == layer_->getMySeat() && score.coins() > 0) sum += score.coins();
+    }
+    return sum;
+  }
+
+  void tapMyFirstCard() {
+    const auto& groups = layer_->getTable()->getSeat(layer_->getMySeat())->getGroups();
+    for (const auto& group : groups)
+      if (!group.empty()) {
+        director_.tap(centre(group.front().get()));
+        return;
+      }
+  }
+
+  // A popup on the scene (the DROP question) or on the screen (the pool's final result).
+  PopupLayer* popup() const {
+    for (const engine::Node* parent :
+         {static_cast<const engine::Node*>(scene_), static_cast<const engine::Node*>(layer_.get())})
+      for (engine::Node* child : parent->getChildren())
+        if (auto* p = dynamic_cast<PopupLayer*>(child)) return p;
+    return nullptr;
+  }
+
+  tables::testing::TableHarness harness_;
+  tables::testing::TableHarness::Account account_;
+  engine::MemoryUserDefault store_;
+  engine::BeastWebSocketFactory sockets_;
+  engine::RecordingDialogs dialogs_;
+  engine::RecordingHttpClient http_;
+  engine::RefPtr<RecordingRummyLayer> layer_;
+  int lobbyLaunches_ = 0;
+};
+
+TEST_F(RummyEndToEndTest, APointsHandAgainstBotsPlayedToItsResult) {
+  open(com::quorvinlabs::RUMMY_POINTS);
+  bool dropped = false;
+  // The player drops at his first turn, through the DROP popup's "Yes".
+  auto play = [&] {
+    if (!dropped && layer_->mayDraw()) {
+      layer_->onDrop();
+      dropped = true;
+    }
+    if (PopupLayer* question = popup()) question->getConfirmButton()->activate();
+  };
+  ASSERT_TRUE(runUntil([&] { return !received(RummyPacket::RESULT).empty(); }, play, 90));
+  ASSERT_TRUE(dropped);
+  const RummyPacket* drop = nullptr;
+  for (const RummyPacket* p : received(RummyPacket::DROP))
+    if (mine(p)) drop = p;
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(drop->score(), 20);
+  EXPECT_EQ(drop->coins(), -200);
+  EXPECT_EQ(coinsNamed(), -200);
+  EXPECT_EQ(static_cast<int64_t>(User::getInstance()->getCoins()), kWallet - 200);
+  EXPECT_TRUE(layer_->getResults()->isVisible());
+  EXPECT_EQ(lobbyLaunches_, 0);
+}
+
+TEST_F(RummyEndToEndTest, APoolGameAgainstBotsPlayedToItsFinalResult) {
+  open(com::quorvinlabs::RUMMY_POOL_101);
+  // At each turn the player draws, finishes with his first card and declares the hand as it lies:
+  // a wrong declaration, 80 points; the second one busts him.
+  size_t finishedInRound = 0, declaredInRound = 0;
+  auto play = [&] {
+    const size_t round = received(RummyPacket::NEW_ROUND).size();
+    if (layer_->mayDraw()) layer_->onDeckClicked();
+    if (layer_->hasDrawn() && finishedInRound != round) {
+      finishedInRound = round;
+      tapMyFirstCard();
+      layer_->onFinish();
+    }
+    // Once a hand, when the server asks him to declare.
+    if (layer_->isDeclaring() && !layer_->isEveryoneDeclaring() && declaredInRound != round) {
+      declaredInRound = round;
+      layer_->onDeclareClicked();
+    }
+  };
+  ASSERT_TRUE(runUntil([&] { return !received(RummyPacket::FINAL_RESULT).empty(); }, play, 240));
+  int wrong = 0;
+  for (const RummyPacket* p : received(RummyPacket::SHOW))
+    if (mine(p) && p->has_valid() && !p->valid()) ++wrong;
+  EXPECT_GE(wrong, 1);
+  EXPECT_EQ(coinsNamed(), -800) << "the buy-in; the pool went to a bot";
+  EXPECT_EQ(static_cast<int64_t>(User::getInstance()->getCoins()), kWallet - 800);
+  ASSERT_NE(popup(), nullptr);
+  EXPECT_EQ(popup()->getMessage()->getString(), "Bad Day!! You lost 800 coins.");
+}
+
+}  // namespace
