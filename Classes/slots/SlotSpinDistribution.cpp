@@ -188,70 +188,6 @@ void features(const Model& model, SlotSpinDistribution::Moments& m) {
   }
 }
 
-// A forward walk of all 13 lines that drops a state as soon as its fate is settled: `settled`
-// says whether the state is decided (and adds its probability where it belongs).
-struct Walk {
-  std::array<uint8_t, kLines> lines;
-  int64_t win;
-  uint8_t scatters, bonusReels;
-  bool operator==(const Walk& o) const {
-    return lines == o.lines && win == o.win && scatters == o.scatters && bonusReels == o.bonusReels;
-  }
-};
-struct WalkHash {
-  size_t operator()(const Walk& w) const {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (uint8_t l : w.lines) mix(l);
-    mix(static_cast<uint64_t>(w.win));
-    mix(w.scatters);
-    mix(uint64_t(w.bonusReels) << 8);
-    return static_cast<size_t>(h);
-  }
-};
-
-using Walks = std::unordered_map<Walk, double, WalkHash>;
-
-// Steps `current` over reels from..to-1; returns the probability settled for (1) and leaves the
-// undecided walks in `current`.
-template <typename Settle>
-double walkReels(const Model& model, bool countFeatures, Walks& current, int from, int to, Settle settle) {
-  double decided = 0;
-  for (int reel = from; reel < to; ++reel) {
-    Walks next;
-    for (const auto& [walk, p] : current) {
-      int mask = 0;
-      for (int line = 0; line < kLines; ++line)
-        if (walk.lines[line] != kEnded) mask |= 1 << Model::row(line, reel);
-      for (const Projection& cell : model.projections(reel, mask)) {
-        Walk w = walk;
-        for (int line = 0; line < kLines; ++line) {
-          if (w.lines[line] == kEnded) continue;
-          w.win += model.step(w.lines[line], cell.rows[Model::row(line, reel)], reel);
-        }
-        if (countFeatures) {
-          w.scatters = static_cast<uint8_t>(std::min(3, w.scatters + cell.scatters));
-          w.bonusReels = static_cast<uint8_t>(std::min(3, w.bonusReels + (cell.bonus ? 1 : 0)));
-        }
-        const double q = p * cell.p;
-        switch (settle(w, reel + 1)) {
-          case 1: decided += q; break;
-          case 0: next[w] += q; break;
-          default: break;  // decided against
-        }
-      }
-    }
-    current.swap(next);
-  }
-  return decided;
-}
-
-Walk startWalk() {
-  Walk start{};
-  start.lines.fill(kStart);
-  return start;
-}
-
 }  // namespace
 
 SlotSpinDistribution::Moments SlotSpinDistribution::moments(const SlotMachine& machine) {
@@ -269,25 +205,72 @@ SlotSpinDistribution::Moments SlotSpinDistribution::moments(const SlotMachine& m
 double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
   const Model model(machine);
   if (!model.valid()) return 0;
-  // 1: a hit; 0: undecided; -1: no hit.
-  Walks walks{{startWalk(), 1.0}};
-  return walkReels(model, true, walks, 0, 5, [&model](Walk& w, int run) {
-    if (w.win > 0 || w.scatters >= 3 || w.bonusReels >= 3) return 1;
-    bool alive = false;
-    for (uint8_t& status : w.lines) {
-      if (status == kEnded) continue;
-      if (model.surePay(status, run)) return 1;
-      if (run == 5) {
-        if (model.finish(status) > 0) return 1;
-        status = kEnded;
+  // A state is the walks of the 13 lines; it carries the law of (scatters, bonus reels) so far,
+  // both below 3 (index 3 s + b): reaching 3 of either is a hit.
+  using Lines = std::array<uint8_t, kLines>;
+  using Features = std::array<double, 9>;
+  struct LinesHash {
+    size_t operator()(const Lines& lines) const {
+      uint64_t h = 1469598103934665603ull;
+      for (uint8_t l : lines) h = (h ^ l) * 1099511628211ull;
+      return static_cast<size_t>(h);
+    }
+  };
+  Lines start;
+  start.fill(kStart);
+  Features none{};
+  none[0] = 1;
+  std::unordered_map<Lines, Features, LinesHash> current{{start, none}};
+  double hit = 0;
+  for (int reel = 0; reel < 5; ++reel) {
+    std::unordered_map<Lines, Features, LinesHash> next;
+    for (const auto& [lines, features] : current) {
+      int mask = 0;
+      for (int line = 0; line < kLines; ++line)
+        if (lines[line] != kEnded) mask |= 1 << Model::row(line, reel);
+      for (const Projection& cell : model.projections(reel, mask)) {
+        Lines after = lines;
+        bool sure = false;
+        for (int line = 0; line < kLines; ++line) {
+          uint8_t& status = after[line];
+          if (status == kEnded) continue;
+          sure |= model.step(status, cell.rows[Model::row(line, reel)], reel) > 0;
+          if (status == kEnded) continue;
+          // An alive walk that must pay, or one that pays at the end.
+          sure |= reel == 4 ? model.finish(status) > 0 : model.surePay(status, reel + 1);
+        }
+        Features shifted{};
+        double mass = 0;
+        for (int sc = 0; sc < 3; ++sc) {
+          for (int bo = 0; bo < 3; ++bo) {
+            const double q = features[3 * sc + bo] * cell.p;
+            if (q == 0) continue;
+            mass += q;
+            const int s2 = sc + cell.scatters, b2 = bo + (cell.bonus ? 1 : 0);
+            if (s2 >= 3 || b2 >= 3) {
+              hit += q;
+            } else if (!sure) {
+              shifted[3 * s2 + b2] += q;
+            }
+          }
+        }
+        if (sure) {
+          // Everything the features did not already count.
+          double counted = 0;
+          for (int sc = 0; sc < 3; ++sc)
+            for (int bo = 0; bo < 3; ++bo) {
+              const double q = features[3 * sc + bo] * cell.p;
+              if (sc + cell.scatters >= 3 || bo + (cell.bonus ? 1 : 0) >= 3) counted += q;
+            }
+          hit += mass - counted;
+          continue;
+        }
+        if (reel == 4) continue;
+        Features& into = next[after];
+        for (int i = 0; i < 9; ++i) into[i] += shifted[i];
       }
-      alive = true;
     }
-    // Without alive walks only the features can still make a hit.
-    if (!alive || run == 5) {
-      if (run == 5) return -1;
-      w.lines.fill(kEnded);
-    }
-    return 0;
-  });
+    current.swap(next);
+  }
+  return hit;
 }
