@@ -5,7 +5,6 @@
 
 #include "SlotsFixture.h"
 #include "engine/resources/FileUtils.h"
-#include "tests/support/TemporaryDirectory.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -19,6 +18,7 @@
 #include "slots/SlotsPaytable.h"
 #include "slots/SlotsUILayer.h"
 #include "slots/SpinBonusLayer.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
 
 namespace slots_test {
@@ -94,8 +94,8 @@ TEST_F(ScreenTest, FrameLayerFramesTheWinningCells) {
   frame->showResult(result);
   for (int reel = 0; reel < 5; ++reel)
     for (int row = 0; row < 3; ++row) {
-      const bool framed = (reel == 0 && row == 2) || (reel == 1 && row == 1) || (reel == 2 && row == 0) ||
-                          (reel == 3 && row == 1);
+      const bool framed =
+          (reel == 0 && row == 2) || (reel == 1 && row == 1) || (reel == 2 && row == 0) || (reel == 3 && row == 1);
       EXPECT_EQ(frame->getFrame(reel, row), framed ? 3 : SlotsFrameLayer::kNoFrame) << reel << "," << row;
     }
   EXPECT_TRUE(frame->isLineVisible(3));
@@ -199,7 +199,8 @@ TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 5, 10}));
     int closed = 0;
     bag->closeCallback = [&] { ++closed; };
-    const int ten = int(std::find(bag->getMultipliers().begin(), bag->getMultipliers().end(), 10) - bag->getMultipliers().begin());
+    const int ten =
+        int(std::find(bag->getMultipliers().begin(), bag->getMultipliers().end(), 10) - bag->getMultipliers().begin());
     bag->bagClicked(nullptr, ten);
     bag->bagClicked(nullptr, (ten + 1) % 5);  // no second pick
     EXPECT_EQ(User::getInstance()->getCoins(), 10'000u);
@@ -290,13 +291,15 @@ class PaytableEdgeTest : public SlotsFixture {
     std::string symbols;
     for (int i = 0; i < 9; ++i) {
       const char* winnings = i == 0 ? "0,5,10,20,50" : i == 1 ? "1,2,3,4,5" : "0,0,5,10,20";
-      symbols += "<dict><key>name</key><string>seven</string><key>counts</key><string>1,1,1,1,1</string>"
-                 "<key>winnings</key><string>" + std::string(winnings) + "</string></dict>";
+      symbols +=
+          "<dict><key>name</key><string>seven</string><key>counts</key><string>1,1,1,1,1</string>"
+          "<key>winnings</key><string>" +
+          std::string(winnings) + "</string></dict>";
     }
-    const std::string plist = "<plist version=\"1.0\"><dict><key>name</key><string>Nine</string><key>symbols</key><array>" +
-                              symbols +
-                              "<dict><key>name</key><string>scatter</string><key>counts</key><string>1,1,1,1,1</string>"
-                              "<key>special</key><string>scatter</string></dict></array></dict></plist>";
+    const std::string plist =
+        "<plist version=\"1.0\"><dict><key>name</key><string>Nine</string><key>symbols</key><array>" + symbols +
+        "<dict><key>name</key><string>scatter</string><key>counts</key><string>1,1,1,1,1</string>"
+        "<key>special</key><string>scatter</string></dict></array></dict></plist>";
     std::filesystem::create_directories(folder_.path() / "slots" / "nine");
     std::ofstream(folder_.path() / "slots" / "nine" / "meta.plist") << plist;
     engine::FileUtils::getInstance()->addSearchPath(folder_.path().string());
