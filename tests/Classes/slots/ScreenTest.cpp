@@ -54,6 +54,7 @@ TEST_F(ScreenTest, ReelsRunThenStopLeftToRightOnWholeCells) {
   for (int i = 1; i < 5; ++i) EXPECT_GT(stoppedAt[i], stoppedAt[i - 1]) << i;
   EXPECT_EQ(stopOrder, std::vector<int>{99});
   EXPECT_EQ(playCount("slots/classic/sound/line_stop.mp3"), 5);
+
   // At rest: offset 0, the three cells the evaluation reads are the ones drawn in the rows.
   for (int i = 0; i < 5; ++i) {
     SlotLine* reel = lines->getLine(i);
@@ -65,6 +66,25 @@ TEST_F(ScreenTest, ReelsRunThenStopLeftToRightOnWholeCells) {
       EXPECT_EQ(lines->grid()[i][row], s->getMeta());
     }
   }
+}
+
+TEST_F(ScreenTest, TheBonusSoundPlaysOncePerBonusSymbolOnTheThreeLeftReels) {
+  SlotLines* lines = SlotLines::create("tickets", engine::Rect(80, 131, 860, 517), 20, 20);  // bonus on every reel
+  scene_->addChild(lines);
+  int spinsWithBonus = 0;
+  for (int spin = 0; spin < 200 && spinsWithBonus < 3; ++spin) {
+    audio_.clearCalls();
+    lines->spin();
+    director_.advance(3.6f, 1 / 30.0f);
+    ASSERT_FALSE(lines->isSpinning());
+    int leftBonus = 0, rightBonus = 0;
+    for (int i = 0; i < 5; ++i)
+      for (int row = 0; row < 3; ++row)
+        (i < 3 ? leftBonus : rightBonus) += lines->getLine(i)->symbolAt(row)->getMeta()->isBonus();
+    EXPECT_EQ(playCount("slots/tickets/sound/bonus.mp3"), leftBonus);
+    spinsWithBonus += leftBonus > 0;
+  }
+  EXPECT_EQ(spinsWithBonus, 3);
 }
 
 TEST_F(ScreenTest, ReelGeometryAndStripIndexing) {
