@@ -57,7 +57,6 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   set.userDefault = store_.get();
   set.http = http_.get();
   set.webSockets = webSockets_.get();
-  set.launchLobby = [] { MainMenuLayer::launchLobby(); };
   set.dialogs = dialogs;
   set.device = device_.get();
   set.plugins = plugins_.get();
@@ -65,6 +64,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   set.makeDownloader = [] {
     return std::make_unique<engine::CurlDownloader>(engine::Director::getInstance()->getMainThreadQueue());
   };
+  set.launchLobby = [] { MainMenuLayer::launchLobby(); };
   set.settings = settings_;
   GameServices::install(std::move(set));
   installed_ = true;

@@ -125,6 +125,17 @@ TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
   // Reduce Bet: the line bet stays at the minimum and the popup comes back on the next try.
   popup->cancelCallback();
   EXPECT_EQ(screen->getControlBar()->getLineBet(), 100u);
+  popup->removeFromParent();
+  screen->spin();
+  director_.advance(0.1f);
+  ASSERT_NE(findPopup(scene_), nullptr);
+  EXPECT_EQ(User::getInstance()->getCoins(), 900u);
+  findPopup(scene_)->removeFromParent();
+  // The menu asks before it leaves the machine.
+  screen->getControlBar()->menuClicked();
+  director_.advance(0.1f);
+  ASSERT_NE(findPopup(scene_), nullptr);
+  EXPECT_EQ(findPopup(scene_)->getMessage()->getString(), SlotLayer::kLeaveText);
 }
 
 TEST_F(ScreenTest, APaidSpinChargesPaysTheLinesAndReEnablesTheControls) {
