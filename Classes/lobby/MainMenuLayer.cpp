@@ -40,6 +40,7 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/MenuLayerSide.h"
 #include "lobby/OBCardNode.h"
 #include "table/AvatarNode.h"
 
@@ -289,8 +290,35 @@ void MainMenuLayer::comingSoon(const char* analyticsName, const char* text) {
 }
 
 void MainMenuLayer::openSideMenu(bool settings) {
-  engine::log(engine::LogLevel::Info, "MainMenuLayer: the %s side menu (MenuLayerSide) is not built yet",
-              settings ? "settings" : "main");
+  MenuLayerSide* side = settings ? MenuLayerSide::create(false, 3) : MenuLayerSide::create(true, 4);
+  if (!side) return;
+  if (settings) {
+    for (MenuSideItemType type : {MENU_SIDE_VOLUME, MENU_SIDE_MUSIC, MENU_SIDE_RATE_US, MENU_SIDE_CONTACT_US}) {
+      side->addItem(type);
+    }
+  } else {
+    side->addItem(MENU_SIDE_FACEBOOK_LOGIN);
+    side->addItem(MENU_SIDE_RATE_US);
+    side->addCustomItem("icon_cash.png", "CLAIM LOST CHIPS", [] {
+      User* user = User::getInstance();
+      char subject[64];
+      std::snprintf(subject, sizeof subject, "User %d has lost chips", user->getUserId());
+      char chips[48];
+      std::snprintf(chips, sizeof chips, "Chips=%llu", static_cast<unsigned long long>(user->getCoins()));
+      const std::string body =
+          std::string(chips) + "\n\n Please describe below how many chips you lost and how ?\n\n";
+      std::string address = GameServices::settings().supportAddress;
+      if (address.rfind("mailto:", 0) != 0) address = "mailto:" + address;
+      GameServices::device().openUrl(address + "?subject=" + Utils::UriEncode(subject) +
+                                     "&body=" + Utils::UriEncode(body));
+    });
+    // The menu runs its own actions and keeps itself alive while it does.
+    side->addCustomItem("icon_star.png", "MORE GAMES", [this, side] {
+      drill("more");
+      side->removeFromParent();
+    });
+  }
+  addChild(side, 100);
 }
 
 void MainMenuLayer::listen(const char* event, std::function<void()> handler) {
