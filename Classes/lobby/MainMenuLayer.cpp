@@ -40,6 +40,7 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/BonusWheelLayer.h"
 #include "lobby/MenuLayerSide.h"
 #include "lobby/OBCardNode.h"
 #include "table/AvatarNode.h"
@@ -363,10 +364,12 @@ void MainMenuLayer::onEnter() {
   User* user = User::getInstance();
   user->giveWelcomeBonus();
   const int today = Utils::getEpochDay();
-  if (store().getIntegerForKey("last_daily_bonus", -1) != today) {
+  const int previousBonusDay = store().getIntegerForKey("last_daily_bonus", -1);
+  if (previousBonusDay != today) {
     store().setIntegerForKey("last_daily_bonus", today);
     store().flush();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: BonusWheelLayer (the daily bonus wheel) is not built yet");
+    // The wheel decides the streak from the day recorded before today's.
+    if (BonusWheelLayer* wheel = BonusWheelLayer::create(previousBonusDay)) addChild(wheel, 100);
   }
   if (user->getCoins() == 0) raise("qv_buy_chips");
   user->maybeShowRatingPopup();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "LobbyFixture.h"
+#include "core/Utils.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Label.h"
@@ -169,6 +170,7 @@ TEST_F(MenuLayerSideTest, PanelLayoutAtEitherEdge) {
 }
 
 TEST_F(MenuLayerSideTest, TheLobbyMenusCarryTheirEntries) {
+  store_.setIntegerForKey("last_daily_bonus", Utils::getEpochDay());  // no wheel over the buttons
   MainMenuLayer* lobby = MainMenuLayer::create({});
   director_.director()->getRunningScene()->addChild(lobby);
   director_.tap(centreOf(lobby->getSettingsButton()));
