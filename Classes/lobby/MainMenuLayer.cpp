@@ -41,6 +41,7 @@
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
 #include "lobby/BonusWheelLayer.h"
+#include "lobby/LeaderboardLayer.h"
 #include "lobby/MenuLayerSide.h"
 #include "lobby/OBCardNode.h"
 #include "table/AvatarNode.h"
@@ -245,9 +246,9 @@ void MainMenuLayer::addButtons() {
     playClick();
     comingSoon("friends", "Friends Support is coming soon. Stay Tuned");
   });
-  leaderboardButton_ = imageButton("new_leaderboard", [] {
+  leaderboardButton_ = imageButton("new_leaderboard", [this] {
     playClick();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: LeaderboardLayer is not built yet");
+    if (LeaderboardLayer* board = LeaderboardLayer::create()) addChild(board, 500);
   });
   buyButton_ = imageButton("new_buy_btn", [] {
     playClick();
