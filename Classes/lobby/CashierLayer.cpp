@@ -107,6 +107,7 @@ bool CashierLayer::init() {
   buy_->setCallback([this](engine::Ref* sender) { buyBtnClicked(sender); });
   buy_->setName("cashier_buy");
   buy_->addChild(buyText);
+  buyText->setScale(std::min(1.0f, (buy_->getContentSize().width - 24) / buyText->getContentSize().width));
   Position::parent(buyText, 50, 50, 0.5f, 0.5f);
   engine::Menu* menu = engine::Menu::create({close_.get(), buy_.get()});
   menu->setPosition(0, 0);
@@ -146,6 +147,8 @@ void CashierLayer::loadProducts(float) {
   badges_.clear();
   badgePrices_.clear();
   badgeChips_.clear();
+  chipLabels_.clear();
+  priceLabels_.clear();
   float widestPrice = 0;
   const float itemWidth = list_->getViewSize().width - 20;
   for (int i = count - 1; i >= 0; --i) {
@@ -158,7 +161,7 @@ void CashierLayer::loadProducts(float) {
     engine::Sprite* box = engine::Sprite::createWithSpriteFrameName("check_box.png");
     engine::Sprite* stack = engine::Sprite::createWithSpriteFrameName("item_coins_stack.png");
     engine::Label* chipsLabel = engine::Label::createWithBMFont(kBigFont, Utils::fullCurrency(static_cast<double>(chips)),
-                                                                engine::TextHAlignment::Left, 160);
+                                                                engine::TextHAlignment::Left);
     engine::Label* price = engine::Label::createWithBMFont(kBigFont, product["productDisplayPrice"]);
     engine::Label* badge = engine::Label::createWithBMFont(kFont, "0", engine::TextHAlignment::Right);
     if (!item || !box || !stack || !chipsLabel || !price || !badge) {
@@ -172,8 +175,12 @@ void CashierLayer::loadProducts(float) {
     item->addChild(stack);
     Position::relative(stack, box, 100, 50, 0, 0.5f);
     Position::shift(stack, 22, -2);
+    // 160 wide, but never wrapped: a wrapped amount would be cut between its digits.
+    chipsLabel->setWidth(std::max(160.0f, chipsLabel->getContentSize().width));
     chipsLabel->setScale(0.7f);
     chipsLabel->setColor(kTextColour);
+    chipLabels_.emplace_back(chipsLabel);
+    priceLabels_.emplace_back(price);
     item->addChild(chipsLabel);
     Position::relative(chipsLabel, stack, 100, 50, 0, 0.5f);
     Position::shift(chipsLabel, 16, -7);
@@ -193,6 +200,7 @@ void CashierLayer::loadProducts(float) {
     list_->addItem(item);
   }
   placeBadges(widestPrice);
+  fitChipLabels();
   if (count > 0) selectItem(count > 3 ? 3 : count - 1);
 }
 
@@ -222,6 +230,28 @@ void CashierLayer::placeBadges(double widestPrice) {
     }
     Position::parentX(badge, 100, 1);
     Position::shift(badge, -(30 + static_cast<float>(widestPrice)), 0);
+  }
+}
+
+// On a narrow window the amount would run under its badge (or the price): the two shrink alike
+// until 10 points stay clear between them, the badge keeping its right edge.
+void CashierLayer::fitChipLabels() {
+  for (size_t i = 0; i < chipLabels_.size(); ++i) {
+    engine::Label* chips = chipLabels_[i].get();
+    engine::Label* badge = badges_[i].get();
+    const engine::Rect amount = chips->getBoundingBox();
+    const bool withBadge = badge->isVisible();
+    const engine::Rect badgeBox = badge->getBoundingBox();
+    const float right = withBadge ? badgeBox.getMaxX() : priceLabels_[i]->getBoundingBox().getMinX() - 10;
+    const float taken = amount.size.width + (withBadge ? badgeBox.size.width : 0);
+    const float room = right - amount.getMinX() - (withBadge ? 10 : 0);
+    if (taken <= room || room <= 0 || taken <= 0) continue;
+    const float factor = room / taken;
+    chips->setScale(chips->getScale() * factor);
+    Position::position(chips, amount.getMinX(), amount.getMidY(), 0, 0.5f);
+    if (!withBadge) continue;
+    badge->setScale(badge->getScale() * factor);
+    Position::position(badge, badgeBox.getMaxX(), badgeBox.getMidY(), 1, 0.5f);
   }
 }
 

@@ -61,6 +61,7 @@ class CashierLayer : public engine::Layer {
 
  private:
   void placeBadges(double widestPrice);
+  void fitChipLabels();
   void bonusTouched();
   bool bonusReady() const;
   void setCountdownText();
@@ -76,6 +77,8 @@ class CashierLayer : public engine::Layer {
   std::vector<engine::RefPtr<engine::Label>> badges_;
   std::vector<double> badgePrices_;
   std::vector<int64_t> badgeChips_;
+  std::vector<engine::RefPtr<engine::Label>> chipLabels_;
+  std::vector<engine::RefPtr<engine::Label>> priceLabels_;
   engine::RefPtr<engine::Scale9Sprite> bonusCard_;
   engine::RefPtr<engine::Label> countdown_;
   double remaining_ = 0;
