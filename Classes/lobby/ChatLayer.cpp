@@ -96,6 +96,14 @@ bool ChatLayer::init() {
   Position::parent(tabs_, 50, 50, 0.5f, 0.5f);
   tabs_->addTab("MY");
   tabs_->addTab("MESSAGES");
+  // A title wider than its tab would be cut between letters: it is kept on one line and shrunk.
+  for (int i = 0; i < tabs_->numTabs(); ++i) {
+    engine::Label* title = tabs_->getLabel(i);
+    const float room = tabs_->getSelectedTab(i)->getContentSize().width - 20;
+    title->setWidth(0);
+    if (title->getContentSize().width > room) title->setScale(room / title->getContentSize().width);
+    Position::relative(title, tabs_->getSelectedTab(i), 50, 50, 0.5f, 0.5f);
+  }
 
   left->setContentSize(Size(260.7f, 380));
   addChild(left, 1);
