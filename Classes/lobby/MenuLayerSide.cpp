@@ -149,6 +149,13 @@ engine::Node* MenuLayerSide::createNode(const std::string& picture, const std::s
   node->addChild(label, 1);
   Position::relative(label, icon, 100, 50, 0, 0.5f);
   Position::shift(label, 20, -5);
+  // A text wider than the panel would run off its edge: it shrinks to end 12 units inside.
+  const engine::Rect box = label->getBoundingBox();
+  const float room = kWidth - 12 - box.getMinX();
+  if (box.size.width > room && room > 0) {
+    label->setScale(room / label->getContentSize().width);
+    Position::position(label, box.getMinX(), box.getMidY(), 0, 0.5f);
+  }
   return node;
 }
 
