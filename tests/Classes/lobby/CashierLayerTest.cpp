@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/RecordingPurchasePlugin.h"
 #include "lobby/CashierLayer.h"
+#include "lobby/OBCardNode.h"
 #include "lobby/QuorvinPurchases.h"
 #include "ui/QVListLayer.h"
 
@@ -138,6 +139,17 @@ TEST_F(PurchasesFixture, ASuccessCreditsThePackBeingBoughtOnce) {
 
   purchases()->purchase("zkslots.999k_coins");
   EXPECT_EQ(store_plugin_->payments.size(), 2u) << "an id outside the catalogue is never paid for";
+}
+
+TEST_F(PurchasesFixture, ABuyCardPaysForItsPack) {
+  for (const char* id : {"zkslots.100k_coins", "zkslots.bogus"}) {
+    LobbyPacket2::Card card = makeCard(LobbyPacket2::BUY, LobbyPacket2::SLOTS);
+    card.mutable_action()->set_inapp_productid(id);
+    engine::RefPtr<OBCardNode> node(OBCardNode::create(card));
+    node->doAction();
+  }
+  ASSERT_EQ(store_plugin_->payments.size(), 1u) << "only a catalogue id is paid for";
+  EXPECT_EQ(store_plugin_->payments[0].at("productId"), "zkslots.100k_coins");
 }
 
 TEST_F(PurchasesFixture, FailedAndCancelledPaymentsCreditNothing) {
