@@ -193,11 +193,13 @@ void CurlHttpClient::Impl::finished(Transfer& transfer, CURLcode result) {
     error = transfer.errorText(result);
   }
   std::string body = transfer.takeBody();
-  HttpRequest* request = transfer.handOver();
-  queue_.post([alive = std::weak_ptr<CurlHttpClient*>(alive_), request, code, body = std::move(body),
-               error = std::move(error)]() mutable {
-    auto* response = new HttpResponse(request, code, std::move(body), std::move(error));
-    request->release();  // the response holds the request now
+  // The task owns the client's reference: a task the main loop never runs (the program ends with
+  // the answer still queued) lets the request go when it is dropped, on the main thread.
+  std::shared_ptr<HttpRequest> request(transfer.handOver(), [](HttpRequest* r) { r->release(); });
+  queue_.post([alive = std::weak_ptr<CurlHttpClient*>(alive_), request = std::move(request), code,
+               body = std::move(body), error = std::move(error)]() mutable {
+    auto* response = new HttpResponse(request.get(), code, std::move(body), std::move(error));
+    request.reset();  // the response holds the request now
     const auto owner = alive.lock();
     if (owner && response->getHttpRequest()->getResponseCallback())
       response->getHttpRequest()->getResponseCallback()(*owner, response);

@@ -2,12 +2,14 @@
 
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
+#include "engine/services/BeastWebSocketFactory.h"
 #include "engine/services/CurlDownloader.h"
 #include "engine/services/CurlHttpClient.h"
 #include "engine/services/DesktopDevice.h"
 #include "engine/services/PluginManager.h"
 #include "engine/services/SandboxSettings.h"
 #include "engine/services/SqliteUserDefault.h"
+#include "lobby/MainMenuLayer.h"
 
 GameSettings DesktopServices::settingsFrom(const DesktopOptions& options) {
   GameSettings settings;
@@ -36,6 +38,7 @@ std::unique_ptr<DesktopServices> DesktopServices::open(const DesktopOptions& opt
   engine::MainThreadQueue& queue = engine::Director::getInstance()->getMainThreadQueue();
   services->settings_ = settingsFrom(options);
   services->http_ = std::make_unique<engine::CurlHttpClient>(queue);
+  services->webSockets_ = std::make_unique<engine::BeastWebSocketFactory>(queue);
   engine::DesktopDevice::Options device;
   device.launchUrls = !options.headless;
   device.frameSize = {static_cast<float>(options.width), static_cast<float>(options.height)};
@@ -53,6 +56,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   GameServices::Set set;
   set.userDefault = store_.get();
   set.http = http_.get();
+  set.webSockets = webSockets_.get();
   set.dialogs = dialogs;
   set.device = device_.get();
   set.plugins = plugins_.get();
@@ -60,6 +64,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   set.makeDownloader = [] {
     return std::make_unique<engine::CurlDownloader>(engine::Director::getInstance()->getMainThreadQueue());
   };
+  set.launchLobby = [] { MainMenuLayer::launchLobby(); };
   set.settings = settings_;
   GameServices::install(std::move(set));
   installed_ = true;

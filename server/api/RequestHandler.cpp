@@ -22,9 +22,10 @@ constexpr size_t kMaxIdBytes = 64;
 constexpr size_t kMaxTokenBytes = 4096;
 constexpr int64_t kOnlineWindowSeconds = 10 * 60;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-// A device uploads one batch a minute or so, of the events since the last.
+// A device uploads a batch of the events since the last every 10 s, or on going to the
+// background; many devices may share an address.
 constexpr int kMaxEventsPerBatch = 1000;
-constexpr int kBatchesPerAddressPerMinute = 60;
+constexpr int kBatchesPerAddressPerMinute = 120;
 constexpr int kBatchesPerAccountPerMinute = 10;
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -415,8 +416,10 @@ Reply RequestHandler::analytics(const FormFields& query, std::string_view body, 
     return Reply::badRequest("malformed LogPacket");
   }
   if (packet.event_size() > kMaxEventsPerBatch) return Reply::text(http::status::payload_too_large, "too many events");
+  // Devices without an account all send the same id (every bit set): only their address counts.
+  const bool namesAccount = packet.user_id() != ~uint64_t{0};
   if (!batchesPerAddress_.allow(peerAddress, now()) ||
-      !batchesPerAccount_.allow(std::to_string(packet.user_id()), now())) {
+      (namesAccount && !batchesPerAccount_.allow(std::to_string(packet.user_id()), now()))) {
     return Reply::text(http::status::too_many_requests, "too many batches");
   }
   if (!analytics_.store(packet, *clientTime.value, now())) {

@@ -2,10 +2,10 @@
 
 #include "server/db/Database.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 namespace quorvin::server::test {
@@ -40,23 +40,28 @@ TEST(DatabaseTest, TheLogStaysBoundedUnderSustainedWrites) {
   EXPECT_LT(largest, 2u * WalCheckpointer::kRestartFrames * (4096 + 24));
 }
 
-// The files hold secret digests and push tokens: readable by the owner only, even one left
-// world-readable by an earlier version.
+// The files hold secret digests and push tokens: readable by the owner only, even those an
+// earlier version left world-readable (here with its log still open in another connection).
 TEST(DatabaseTest, TheDatabaseAndItsLogAreOwnerOnly) {
   TempDir dir;
   const auto path = (dir.path() / "db.sqlite").string();
+  sqlite3* earlier = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &earlier), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(earlier, "PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
   for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
-    { std::ofstream(file).flush(); }
     std::filesystem::permissions(file, std::filesystem::perms(0644));
   }
   auto db = Database::open(path);
   ASSERT_TRUE(db);
-  ASSERT_TRUE(db->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1);"));
+  ASSERT_TRUE(db->exec("INSERT INTO t VALUES (2);"));
   for (const std::string& file : {path, path + "-wal", path + "-shm"}) {
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0) << file;
     EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
   }
+  sqlite3_close(earlier);
 }
 
 }  // namespace

@@ -38,12 +38,14 @@ TEST_F(ServicesTest, AnalyticsBatchesAreBoundedInSizeAndRate) {
   EXPECT_EQ(post("/log?t=1", batch(7, 1000)).status, 200);
   for (int i = 1; i < 10; ++i) EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 200) << i;
   EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 429) << "the account's eleventh batch in a minute";
-  // Eleven batches came from this address so far, the refused one included.
-  for (uint64_t user = 100; user < 149; ++user) EXPECT_EQ(post("/log?t=1", batch(user, 1)).status, 200) << user;
-  EXPECT_EQ(post("/log?t=1", batch(200, 1)).status, 429) << "the address's sixty-first batch in a minute";
+  // Devices without an account share one id: only their address is limited.
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(post("/log?t=1", batch(~uint64_t{0}, 1)).status, 200) << i;
+  // Twenty-two batches came from this address so far, the refused one included.
+  for (uint64_t user = 100; user < 198; ++user) EXPECT_EQ(post("/log?t=1", batch(user, 1)).status, 200) << user;
+  EXPECT_EQ(post("/log?t=1", batch(200, 1)).status, 429) << "the address's 121st batch in a minute";
   now_ += 60;
   EXPECT_EQ(post("/log?t=1", batch(7, 1)).status, 200);
-  EXPECT_EQ(server_->handler().analytics().eventCount(), 1000 + 9 + 49 + 1);
+  EXPECT_EQ(server_->handler().analytics().eventCount(), 1000 + 9 + 11 + 98 + 1);
 }
 
 TEST_F(ServicesTest, AnalyticsBatchesAreDecodedAndStored) {

@@ -290,6 +290,26 @@ TEST(CurlHttpClient, AClientDestroyedMidRequestDropsTheAnswerAndReleasesTheReque
   EXPECT_EQ(destroyed, 3);
 }
 
+TEST(CurlHttpClient, AnAnswerDroppedFromTheQueueReleasesItsRequest) {
+  // The program's end resets the Director, which drops the answers still queued.
+  TestHttpServer server([](const TestHttpServer::Request&) { return Reply::respond(200, "7"); });
+  engine::MainThreadQueue queue;
+  CurlHttpClient client(queue);
+  int destroyed = 0;
+  int calls = 0;
+  auto* request = new CountedRequest(destroyed);
+  request->setUrl(server.url("/master/players"));
+  request->setResponseCallback([&calls](HttpClient*, HttpResponse*) { ++calls; });
+  client.sendImmediate(request);
+  request->release();
+  ASSERT_TRUE(server.waitForRequests(1));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (queue.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(queue.discardPending(), 1u);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST(RecordingHttpClient, RecordsRequestsAndAnswersThemWhenTheTestSays) {
   engine::RecordingHttpClient client;
   Answer sync, avatar;
