@@ -15,6 +15,7 @@
 #include "table/TableSound.h"
 #include "teenpatti/TPBetPickerAbstract.h"
 #include "teenpatti/TPBottomBar.h"
+#include "lobby/ChatLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 
 using com::quorvinlabs::ControlPacket;
@@ -22,6 +23,8 @@ using com::quorvinlabs::MessagePacket;
 using com::quorvinlabs::TeenpattiPacket;
 
 namespace {
+
+constexpr int kChatZ = 1010;
 
 constexpr const char* kFirstPacketLine = "FIRST PACKET WE EXPECTING IS CONTROL PACKET";
 constexpr float kNoLimit = -1;
@@ -93,6 +96,16 @@ bool TeenpattiLayer::buildButtons() {
   Position::shift(menuButton_, 10, -10);
   Position::window(chatButton_, 100, 100, 1, 1);
   Position::shift(chatButton_, -10, -10);
+  // The chat screen waits hidden; its send hands the line to the table.
+  if (ChatLayer* chat = ChatLayer::create()) {
+    chat->setVisible(false);
+    chat->sendCallback = [this, chat](const std::string& line) {
+      chat->setVisible(false);
+      sendChat(line);
+    };
+    chat->closeCallback = [this] { chatButton_->setVisible(true); };
+    addChild(chat, kChatZ);
+  }
   return true;
 }
 
@@ -554,8 +567,11 @@ void TeenpattiLayer::sendChat(const std::string& text) {
 }
 
 void TeenpattiLayer::chatClicked() {
-  // The chat panel belongs to the lobby's chat; until it is built the button stays as it is.
-  engine::log(engine::LogLevel::Info, "TeenpattiLayer: the chat panel is not built yet");
+  playTableSound("sound/click_soft.mp3");
+  engine::Node* chat = getChildByName("chat");
+  if (!chat) return;
+  chatButton_->setVisible(false);
+  chat->setVisible(true);
 }
 
 void TeenpattiLayer::menuClicked() {
