@@ -16,6 +16,7 @@
 #include "teenpatti/TPBetPickerAbstract.h"
 #include "teenpatti/TPBottomBar.h"
 #include "lobby/ChatLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "teenpatti/TeenpattiTutorial.h"
 
 using com::quorvinlabs::ControlPacket;
@@ -575,34 +576,18 @@ void TeenpattiLayer::chatClicked() {
 }
 
 void TeenpattiLayer::menuClicked() {
-  // A stand-in for the side menu until it is built: its two entries, BACK TO LOBBY and HELP.
-  if (sideMenu_) {
-    sideMenu_->setVisible(!sideMenu_->isVisible());
-    return;
-  }
-  engine::MenuItemSprite* back = Utils::createMenuButton("red", "BACK TO LOBBY", 2, 300);
-  engine::MenuItemSprite* help = Utils::createMenuButton("green", "HELP", 2, 300);
-  if (!back || !help) return;
-  back->setName("menu-back");
-  help->setName("menu-help");
-  back->setCallback([this](engine::Ref*) {
-    sideMenu_->setVisible(false);
-    leave();
-  });
-  help->setCallback([this](engine::Ref*) {
-    sideMenu_->setVisible(false);
+  playTableSound("sound/click_soft.mp3");
+  sideMenu_ = MenuLayerSide::create(true, 4);
+  if (!sideMenu_) return;
+  sideMenu_->addPopupItem("icon_back.png", "BACK TO LOBBY", [this] { leave(); });
+  sideMenu_->addCustomItem("icon_help.png", "HELP", [this] {
     if (TeenpattiTutorial* tutorial = TeenpattiTutorial::create(
             static_cast<com::quorvinlabs::TeenpattiGameType>(gameType_), true, true, 200)) {
       tutorial->setName("teenpatti-help");
       addChild(tutorial, kTutorialZ);
     }
   });
-  sideMenu_ = engine::Menu::create({back, help});
-  sideMenu_->setName("teenpatti-side-menu");
-  sideMenu_->setPosition(0, 0);
-  addChild(sideMenu_, kSideMenuZ);
-  Position::relative(back, menuButton_, 0, 0, 0, 1);
-  Position::shift(back, 0, -10);
-  Position::relative(help, back, 0, 0, 0, 1);
-  Position::shift(help, 0, -10);
+  sideMenu_->addItem(MENU_SIDE_VOLUME);
+  sideMenu_->addItem(MENU_SIDE_GET_CHIPS);
+  addChild(sideMenu_.get(), kSideMenuZ);
 }
