@@ -100,8 +100,8 @@ void SlotLayer::compose(uint64_t minLineBet) {
       divider = line;
     } else if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName("slot_line.png")) {
       const Size p = picture->getContentSize();
-      engine::Scale9Sprite* line = engine::Scale9Sprite::createWithSpriteFrameName(
-          "slot_line.png", Rect(0, y, p.width, p.height - 2 * y));
+      engine::Scale9Sprite* line =
+          engine::Scale9Sprite::createWithSpriteFrameName("slot_line.png", Rect(0, y, p.width, p.height - 2 * y));
       if (line) {
         line->setContentSize(Size(p.width, reelRect_.size.height));
         line->setAnchorPoint(Vec2(machine.getSeparatorCenter(), 0));

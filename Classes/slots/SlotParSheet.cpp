@@ -209,7 +209,6 @@ void SlotParSheet::joint(const SlotMachine& machine, Exact& e) {
   e.volatility = std::sqrt(std::max(0.0, square - mean * mean));
   e.jointTotal = mean;
   e.hitFrequency = SlotSpinDistribution::hitFrequency(machine);
-
 }
 
 SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint64_t spins, uint32_t seed) {
@@ -304,7 +303,8 @@ std::string SlotParSheet::format(const std::string& name, const SlotMachine& mac
                 machine.getTitle().c_str(), machine.bonusSymbolName().c_str(), machine.getBonusSettings().c_str());
   out += line;
   if (s) {
-    std::snprintf(line, sizeof line, "| figure (13 lines, per paid spin) | exact | simulated (%llu spins) |\n|---|---|---|\n",
+    std::snprintf(line, sizeof line,
+                  "| figure (13 lines, per paid spin) | exact | simulated (%llu spins) |\n|---|---|---|\n",
                   static_cast<unsigned long long>(s->spins));
   } else {
     std::snprintf(line, sizeof line, "| figure (13 lines, per paid spin) | exact |\n|---|---|\n");
@@ -322,7 +322,8 @@ std::string SlotParSheet::format(const std::string& name, const SlotMachine& mac
   add("free spins won per spin", e.freeSpinsPerSpin, NAN, false);
   add("bonus round's expected prize (bets)", e.bonusMultiplier, NAN, false);
   if (s) {
-    std::snprintf(line, sizeof line, "| 95 %% interval of the simulated return | | ± %.4f %% |\n", s->confidence95 * 100);
+    std::snprintf(line, sizeof line, "| 95 %% interval of the simulated return | | ± %.4f %% |\n",
+                  s->confidence95 * 100);
     out += line;
   }
   std::snprintf(line, sizeof line, "\nreturn: %.4f %%\n", e.total * 100);

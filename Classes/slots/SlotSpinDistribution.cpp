@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int kLines = SlotPaylines::kLines;
-constexpr uint8_t kEnded = 0;  // the walk has ended (its pay counted)
-constexpr uint8_t kWild = 1;   // alive, wilds only so far
+constexpr uint8_t kEnded = 0;    // the walk has ended (its pay counted)
+constexpr uint8_t kWild = 1;     // alive, wilds only so far
 constexpr uint8_t kStart = 255;  // before reel 0
 // Alive with paying symbol i: 2 + i.
 
@@ -45,7 +45,8 @@ class Model {
             const double cc = symbols_.at(c)->count(reel) - (c == a) - (c == b);
             if (ca <= 0 || cb <= 0 || cc <= 0) continue;
             const double p = ca * cb * cc / (n * (n - 1) * (n - 2));
-            const int scatters = symbols_.at(a)->isScatter() + symbols_.at(b)->isScatter() + symbols_.at(c)->isScatter();
+            const int scatters =
+                symbols_.at(a)->isScatter() + symbols_.at(b)->isScatter() + symbols_.at(c)->isScatter();
             const bool bonus = symbols_.at(a)->isBonus() || symbols_.at(b)->isBonus() || symbols_.at(c)->isBonus();
             for (int mask = 0; mask < 8; ++mask)
               merged[mask][{mask & 1 ? a : -1, mask & 2 ? b : -1, mask & 4 ? c : -1, scatters, bonus}] += p;
@@ -100,6 +101,7 @@ class Model {
       if (s->getWinning(n) <= 0) return false;
     return true;
   }
+
  private:
   const engine::Vector<SymbolMeta*>& symbols_;
   std::array<int, 3> freeSpins_;

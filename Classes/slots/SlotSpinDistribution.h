@@ -10,10 +10,10 @@
 class SlotSpinDistribution {
  public:
   struct Moments {
-    double w = 0, w2 = 0;    // E[W], E[W^2]
-    double wn = 0, wb = 0;   // E[W N], E[W b]
-    double n = 0, n2 = 0;    // E[N], E[N^2]
-    double nb = 0, b = 0;    // E[N b], P(b)
+    double w = 0, w2 = 0;   // E[W], E[W^2]
+    double wn = 0, wb = 0;  // E[W N], E[W b]
+    double n = 0, n2 = 0;   // E[N], E[N^2]
+    double nb = 0, b = 0;   // E[N b], P(b)
   };
 
   // Moments from the joint law of every pair of lines and of each line with the scatters and

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool playable = true;
   for (const SymbolMeta* symbol : machine.getSymbols()) {
     check(symbol->getMinimumCountToWin() >= 1 && symbol->getMinimumCountToWin() <= SymbolMeta::kNeverPays);
-    for (int reel = 0; reel < 5; ++reel) check(symbol->count(reel) >= 0 && symbol->count(reel) <= SymbolMeta::kMaxCount);
+    for (int reel = 0; reel < 5; ++reel)
+      check(symbol->count(reel) >= 0 && symbol->count(reel) <= SymbolMeta::kMaxCount);
     for (int n = 1; n <= 5; ++n) check(symbol->getWinning(n) >= 0);
   }
   for (int spins : machine.getFreeSpins()) check(spins >= 0);

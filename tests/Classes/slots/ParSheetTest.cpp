@@ -42,11 +42,12 @@ TEST_F(ParSheetTest, EveryShippedMachineMatchesItsKeptSheetAndIsInRange) {
 
 TEST_F(ParSheetTest, ExactFiguresOfASmallMachine) {
   // Reels of 20: A x3, W x1, S x1 and a filler x15 on every reel. A pays 3/4/5 in a row: 1, 2, 4.
-  engine::ValueMap a{{"name", engine::Value("a")}, {"counts", engine::Value("3,3,3,3,3")},
-                     {"winnings", engine::Value("0,0,1,2,4")}};
-  engine::ValueMap w{{"name", engine::Value("w")}, {"counts", engine::Value("1,1,1,1,1")}, {"special", engine::Value("wild")}};
-  engine::ValueMap s{{"name", engine::Value("s")}, {"counts", engine::Value("1,1,1,1,1")},
-                     {"special", engine::Value("scatter")}};
+  engine::ValueMap a{
+      {"name", engine::Value("a")}, {"counts", engine::Value("3,3,3,3,3")}, {"winnings", engine::Value("0,0,1,2,4")}};
+  engine::ValueMap w{
+      {"name", engine::Value("w")}, {"counts", engine::Value("1,1,1,1,1")}, {"special", engine::Value("wild")}};
+  engine::ValueMap s{
+      {"name", engine::Value("s")}, {"counts", engine::Value("1,1,1,1,1")}, {"special", engine::Value("scatter")}};
   engine::ValueMap o{{"name", engine::Value("o")}, {"counts", engine::Value("15,15,15,15,15")}};
   engine::ValueVector symbols{engine::Value(a), engine::Value(w), engine::Value(s), engine::Value(o)};
   const SlotMachine machine = SlotMachine::fromValueMap({{"symbols", engine::Value(symbols)}});
@@ -58,7 +59,8 @@ TEST_F(ParSheetTest, ExactFiguresOfASmallMachine) {
   // One scatter copy of twenty: the three cells of a reel hold it with 3/20.
   double trigger = 0;
   for (int mask = 0; mask < 32; ++mask)
-    if (__builtin_popcount(mask) >= 3) trigger += std::pow(0.15, __builtin_popcount(mask)) * std::pow(0.85, 5 - __builtin_popcount(mask));
+    if (__builtin_popcount(mask) >= 3)
+      trigger += std::pow(0.15, __builtin_popcount(mask)) * std::pow(0.85, 5 - __builtin_popcount(mask));
   EXPECT_NEAR(e.freeSpinTrigger, trigger, 1e-12);
   const SlotParSheet::Simulated sim = SlotParSheet::simulate(machine, 200000, 7);
   EXPECT_NEAR(sim.lineReturn, e.lineReturn, 4 * sim.confidence95 + 0.01);
@@ -74,8 +76,8 @@ TEST_F(ParSheetTest, BonusRoundExpectations) {
   for (const Case& c : {Case{"bonus_bag", "5,10,15,25,50", 21}, Case{"bonus_bag", "1,2", 4.2},
                         Case{"bonus_ticket", "1,2,3", 0.5}, Case{"bonus_ticket", "5", 5}}) {
     SCOPED_TRACE(std::string(c.symbol) + " " + c.settings);
-    engine::ValueMap b{{"name", engine::Value(c.symbol)}, {"counts", engine::Value("1,1,1,1,1")},
-                       {"special", engine::Value("bonus")}};
+    engine::ValueMap b{
+        {"name", engine::Value(c.symbol)}, {"counts", engine::Value("1,1,1,1,1")}, {"special", engine::Value("bonus")}};
     const SlotMachine machine = SlotMachine::fromValueMap(
         {{"bonus", engine::Value(c.settings)}, {"symbols", engine::Value(engine::ValueVector{engine::Value(b)})}});
     EXPECT_NEAR(SlotParSheet::bonusMultiplier(machine), c.expected, 1e-12);
@@ -105,7 +107,8 @@ TEST_F(ParSheetTest, SteppedReelsFollowTheOutcomeModel) {
     for (int reel = 0; reel < 5; ++reel) {
       const double p = double(symbol->count(reel)) / machine.reelLength(reel);
       const double sd = std::sqrt(p * (1 - p) / kSpins);
-      EXPECT_NEAR(double(seen[symbol][reel]) / kSpins, p, 4.5 * sd + 1e-9) << symbol->getFrameName() << " reel " << reel;
+      EXPECT_NEAR(double(seen[symbol][reel]) / kSpins, p, 4.5 * sd + 1e-9)
+          << symbol->getFrameName() << " reel " << reel;
     }
   }
 }
@@ -127,11 +130,10 @@ TEST_F(ParSheetTest, SpinDistributionMatchesEveryGridOfATinyMachine) {
   };
   const SlotMachine machine = SlotMachine::fromValueMap(
       {{"scatter", engine::Value("2,3,4")},
-       {"symbols", engine::Value(engine::ValueVector{entry("a", "1,1,2,1,2", "0,2,5,0,20", ""),
-                                                     entry("c", "1,1,0,1,1", "1,1,3,9,27", ""),
-                                                     entry("w", "1,0,1,1,0", "", "wild"),
-                                                     entry("s", "0,1,0,1,1", "", "scatter"),
-                                                     entry("x", "1,1,1,0,0", "", "bonus")})}});
+       {"symbols", engine::Value(engine::ValueVector{
+                       entry("a", "1,1,2,1,2", "0,2,5,0,20", ""), entry("c", "1,1,0,1,1", "1,1,3,9,27", ""),
+                       entry("w", "1,0,1,1,0", "", "wild"), entry("s", "0,1,0,1,1", "", "scatter"),
+                       entry("x", "1,1,1,0,0", "", "bonus")})}});
   std::array<std::vector<const SymbolMeta*>, 5> strips;
   for (const SymbolMeta* s : machine.getSymbols())
     for (int r = 0; r < 5; ++r)
@@ -156,8 +158,7 @@ TEST_F(ParSheetTest, SpinDistributionMatchesEveryGridOfATinyMachine) {
             grid = {t0, t1, t2, t3, t4};
             SlotLines::evaluate(grid, 13, machine.getFreeSpins(), outcome);
             double w = 0;
-            for (int i = 0; i < outcome.numLines; ++i)
-              w += outcome.lines[i].symbol->getWinning(outcome.lines[i].count);
+            for (int i = 0; i < outcome.numLines; ++i) w += outcome.lines[i].symbol->getWinning(outcome.lines[i].count);
             const double n = outcome.freeSpins, b = outcome.bonus;
             brute.w += w;
             brute.w2 += w * w;
