@@ -53,9 +53,10 @@ std::string tableAddressFrom(const std::string& body) {
   rapidjson::Document answer;
   answer.Parse(body.data(), body.size());
   if (answer.HasParseError() || !answer.IsObject()) return "";
-  if (!answer.HasMember("url") || !answer["url"].IsString()) return "";
-  const rapidjson::Value& url = answer["url"];
-  return std::string(url.GetString(), url.GetStringLength());
+  const rapidjson::Value& root = answer;  // const: one iterator type on both sides of the test
+  const auto url = root.FindMember("url");
+  if (url == root.MemberEnd() || !url->value.IsString()) return "";
+  return std::string(url->value.GetString(), url->value.GetStringLength());
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ bool RRTable::init(RouletteGametype type) {
   }
   placeSelector();
   bottomMessage_ = engine::Label::createWithSystemFont("WAITING FOR OTHERS TO FINISH", "Helvetica-Bold", 24);
+  bottomMessage_->setName("roulette_waiting");
   const engine::Rect seat = seats_[0]->getBoundingBox();
   Position::position(bottomMessage_, seat.getMaxX() + 20, seat.getMidY(), 0, 0.5f);
   bottomMessage_->setVisible(false);
@@ -79,6 +80,10 @@ bool RRTable::buildContainer() {
   if (!wheel_ || !results_ || !board_) return false;
   container_->setPosition(0, 0);
   addChild(container_);
+  // Names for scripts and tests.
+  wheel_->setName("roulette_wheel");
+  results_->setName("roulette_results");
+  board_->setName("roulette_board");
   container_->addChild(wheel_);
   container_->addChild(results_);
   container_->addChild(board_);
@@ -101,6 +106,7 @@ bool RRTable::buildPanelsAndSeats() {
   totalBet_ = RRLabel::create();
   totalWin_ = RRLabel::create();
   if (!selector_ || !totalBet_ || !totalWin_) return false;
+  selector_->setName("roulette_chips");
   selector_->setToggleMode(true);
   selector_->setSpacing(15);
   selector_->layout();
@@ -155,6 +161,7 @@ bool RRTable::buildDoneButton() {
   engine::Label* text = engine::Label::createWithBMFont("fonts/din_32.fnt", "DONE");
   if (!normal || !clicked || !text) return false;
   doneButton_ = engine::MenuItemSprite::create(normal, clicked, [this](engine::Ref*) { doneClicked(); });
+  doneButton_->setName("roulette_done");
   const engine::Size button = doneButton_->getContentSize();
   text->setColor(engine::Color3B::BLACK);
   text->setAnchorPoint(Vec2(0.5f, 1));

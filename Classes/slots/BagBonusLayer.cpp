@@ -49,7 +49,7 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
   for (int i = 0; i < 5; ++i) {
     tables_[i] = engine::Sprite::createWithSpriteFrameName("bonus_table.png");
     bags_[i] = engine::MenuItemImage::createWithSpriteFrameNames("bonus_bag.png", "bonus_bag.png",
-                                                                [this, i](engine::Ref* s) { bagClicked(s, i); });
+                                                                 [this, i](engine::Ref* s) { bagClicked(s, i); });
     if (!tables_[i] || !bags_[i]) {
       engine::log(engine::LogLevel::Error, "BagBonusLayer: the bag or table picture is missing");
       return false;
@@ -61,8 +61,8 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
     const engine::Rect table = tables_[i]->getBoundingBox();
     bags_[i]->setPosition(table.getMidX() - 5, table.getMidY() - 25);
     menu->addChild(bags_[i]);
-    prizes_[i] = engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(multipliers_[i]))),
-                                                     "Cooper Black", 50);
+    prizes_[i] =
+        engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(multipliers_[i]))), "Cooper Black", 50);
     prizes_[i]->setPosition(bags_[i]->getPositionX(), bags_[i]->getPositionY() - 10);
     prizes_[i]->setVisible(false);
     addChild(prizes_[i], 2);

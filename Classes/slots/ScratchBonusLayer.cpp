@@ -88,8 +88,8 @@ bool ScratchBonusLayer::init(uint64_t bet, const std::string& settings) {
     for (int c = 0; c < 3; ++c) {
       const int i = r * 3 + c;
       const engine::Vec2 at(corner.x + 90 + 159 * c, corner.y - 45 - 120 * r);
-      labels_[i] = engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(cells_[i]))), "Helvetica-Bold",
-                                                       50);
+      labels_[i] =
+          engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(cells_[i]))), "Helvetica-Bold", 50);
       labels_[i]->setColor(engine::Color3B(0, 0, 0));
       // Large prizes shrink to their cell (159 points apart).
       const float width = labels_[i]->getContentSize().width;

@@ -41,9 +41,8 @@ uint64_t SlotBonusLayer::prize(int64_t multiplier) const {
 }
 
 uint32_t SlotBonusLayer::clockSeed() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const uint32_t seed = static_cast<uint32_t>(static_cast<uint64_t>(ns) & 0xffffffffu) % 2147483647u;
   return seed == 0 ? 1 : seed;
 }

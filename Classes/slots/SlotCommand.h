@@ -7,13 +7,13 @@
 
 // The steps the slot screen queues to present a result.
 enum SlotCommandType : int {
-  kSlotShowLine = 0,       // one winning line (line result)
-  kSlotFreeSpins = 1,      // award free spins (free spins, sound flag)
-  kSlotFrameBonus = 2,     // frame the bonus symbols
-  kSlotOpenBonus = 3,      // open the bonus round
-  kSlotEnableControls = 4, // re-enable the controls
-  kSlotShowAllLines = 5,   // every winning line (full result, sound flag)
-  kSlotWait = 6,           // wait only, before the next automatic spin
+  kSlotShowLine = 0,        // one winning line (line result)
+  kSlotFreeSpins = 1,       // award free spins (free spins, sound flag)
+  kSlotFrameBonus = 2,      // frame the bonus symbols
+  kSlotOpenBonus = 3,       // open the bonus round
+  kSlotEnableControls = 4,  // re-enable the controls
+  kSlotShowAllLines = 5,    // every winning line (full result, sound flag)
+  kSlotWait = 6,            // wait only, before the next automatic spin
 };
 
 // One timed step of the queue: it is carried out once its delay has run out (strictly below 0).

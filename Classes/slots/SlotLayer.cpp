@@ -12,6 +12,7 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
+#include "lobby/MainMenuLayer.h"
 #include "slots/BagBonusLayer.h"
 #include "slots/ScratchBonusLayer.h"
 #include "slots/SlotLine.h"
@@ -99,8 +100,8 @@ void SlotLayer::compose(uint64_t minLineBet) {
       divider = line;
     } else if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName("slot_line.png")) {
       const Size p = picture->getContentSize();
-      engine::Scale9Sprite* line = engine::Scale9Sprite::createWithSpriteFrameName(
-          "slot_line.png", Rect(0, y, p.width, p.height - 2 * y));
+      engine::Scale9Sprite* line =
+          engine::Scale9Sprite::createWithSpriteFrameName("slot_line.png", Rect(0, y, p.width, p.height - 2 * y));
       if (line) {
         line->setContentSize(Size(p.width, reelRect_.size.height));
         line->setAnchorPoint(Vec2(machine.getSeparatorCenter(), 0));
@@ -135,6 +136,7 @@ void SlotLayer::compose(uint64_t minLineBet) {
   addChild(bar_, 10);
 
   bar_->spinCallback = [this](bool automatic) { spinRequested(automatic); };
+  bar_->menuCallback = [this] { menuClicked(); };
   bar_->linesChangedCallback = [this](int n) {
     frame_->setAllLinesVisibleUpto(n);
     reels_->setLinesPlaying(n);
@@ -142,6 +144,19 @@ void SlotLayer::compose(uint64_t minLineBet) {
   reels_->onSpinStartCallback = [this] { spinStarted(); };
   reels_->onStoppedCallback = [this] { stopped(); };
   reels_->setLinesPlaying(bar_->getNumLinesPlaying());
+}
+
+void SlotLayer::menuClicked() {
+  PopupLayer* popup = PopupLayer::create(kLeaveText, "YES", "NO");
+  if (!popup) return;
+  popup->okCallback = [] { MainMenuLayer::launchLobby(); };
+  popup->show();
+}
+
+void SlotLayer::onExit() {
+  // The rotating track must not outlive the screen.
+  if (engine::AudioEngine* a = audio()) a->stopBackgroundMusic();
+  Layer::onExit();
 }
 
 void SlotLayer::spinRequested(bool automatic) {

@@ -19,6 +19,7 @@ class SlotsUILayer;
 // as a timed queue of SlotCommands. Every coin moves through the wallet.
 class SlotLayer : public engine::Layer {
  public:
+  static constexpr const char* kLeaveText = "Do you want to leave this machine and go back to the lobby?";
   static constexpr const char* kNoChipsText =
       "You don't have enough chips to play this bet. You can either reduce your bet or buy more chips.";
 
@@ -32,6 +33,9 @@ class SlotLayer : public engine::Layer {
   void spin();
   void processCommand(SlotCommand* command);
   void update(float dt) override;
+  void onExit() override;
+  // The menu button: until the side menu is built, a question that leads back to the lobby.
+  void menuClicked();
 
   SlotLines* getReels() const { return reels_.get(); }
   SlotsUILayer* getControlBar() const { return bar_.get(); }

@@ -210,7 +210,8 @@ void SlotLine::settled() {
   for (int row = 0; row < 3; ++row) {
     Symbol* symbol = symbolAt(row);
     if (!symbol || !symbol->getMeta()->isBonus()) continue;
-    symbol->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.2f), engine::ScaleTo::create(0.5f, 1.0f)));
+    symbol->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.2f), engine::ScaleTo::create(0.5f, 1.0f)));
     if (!bonusSound_.empty()) {
       if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(bonusSound_);
     }

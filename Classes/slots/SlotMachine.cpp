@@ -51,7 +51,8 @@ SlotMachine SlotMachine::fromValueMap(const engine::ValueMap& root) {
     for (size_t i = 0; i < pieces.size() && i < machine.freeSpins_.size(); ++i)
       machine.freeSpins_[i] = SymbolMeta::parseInteger(pieces[i]);
   }
-  if (const engine::Value* symbols = find(root, "symbols"); symbols && symbols->getType() == engine::Value::Type::Vector) {
+  if (const engine::Value* symbols = find(root, "symbols");
+      symbols && symbols->getType() == engine::Value::Type::Vector) {
     for (const engine::Value& entry : symbols->asValueVector()) {
       if (machine.symbols_.size() == kMaxSymbols) {
         engine::log(engine::LogLevel::Error, "SlotMachine: more than %zu symbols; the rest are left out", kMaxSymbols);

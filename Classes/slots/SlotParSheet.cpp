@@ -11,6 +11,7 @@
 #include "slots/ScratchBonusLayer.h"
 #include "slots/SlotBonusLayer.h"
 #include "slots/SlotLines.h"
+#include "slots/SlotSpinDistribution.h"
 #include "slots/SpinBonusLayer.h"
 
 namespace {
@@ -41,7 +42,8 @@ int copies(const SlotMachine& machine, int reel, bool (SymbolMeta::*role)() cons
 }
 
 // The wheel: each spin moves the wheel by k sectors, k = round(u / 30) for u uniform in 0..360.
-double wheelMultiplier(const std::string& settings) {
+// E[prize^power].
+double wheelMoment(const std::string& settings, int power) {
   int jackpot = 0;
   const auto sectors = SpinBonusLayer::sectorsFor(settings, jackpot);
   std::array<double, 12> step{};
@@ -63,9 +65,9 @@ double wheelMultiplier(const std::string& settings) {
           if (s == SpinBonusLayer::kRespin) {
             v += step[k] * value[at][hits];
           } else if (s == SpinBonusLayer::kJackpot) {
-            v += step[k] * (hits == 2 ? jackpot : value[at][hits + 1]);
+            v += step[k] * (hits == 2 ? std::pow(double(jackpot), power) : value[at][hits + 1]);
           } else {
-            v += step[k] * s;
+            v += step[k] * std::pow(double(s), power);
           }
         }
         next[pos][hits] = v;
@@ -76,21 +78,30 @@ double wheelMultiplier(const std::string& settings) {
   return value[0][0];
 }
 
-double bagMultiplier(const std::string& settings) {
+double bagMoment(const std::string& settings, int power) {
   std::vector<int> values = SlotBonusLayer::parseSettings(settings);
   if (values.size() != 5) values = {2, 5, 1, 3, 10};
   double sum = 0;
-  for (int v : values) sum += v;
+  for (int v : values) sum += std::pow(double(v), power);
   return sum / 5;
 }
 
-double scratchMultiplier(const std::string& settings) {
+// Two of the nine cells scratched, all 72 ordered pairs alike; a pair of equal cells pays one.
+double scratchMoment(const std::string& settings, int power) {
   const std::vector<int> cells = ScratchBonusLayer::cellsFor(settings);
   double ev = 0;
   for (size_t i = 0; i < cells.size(); ++i)
     for (size_t j = 0; j < cells.size(); ++j)
-      if (i != j && cells[i] == cells[j]) ev += cells[i] / 72.0;
+      if (i != j && cells[i] == cells[j]) ev += std::pow(double(cells[i]), power) / 72.0;
   return ev;
+}
+
+double bonusMoment(const SlotMachine& machine, int power) {
+  const std::string kind = machine.bonusSymbolName();
+  if (kind == "bonus_bag.png") return bagMoment(machine.getBonusSettings(), power);
+  if (kind == "bonus_ticket.png") return scratchMoment(machine.getBonusSettings(), power);
+  if (kind == "bonus_wheel.png") return wheelMoment(machine.getBonusSettings(), power);
+  return 0;
 }
 
 // One bonus round's prize drawn as the round draws it.
@@ -130,14 +141,10 @@ double drawBonus(const std::string& kind, const std::string& settings, std::mt19
 }  // namespace
 
 double SlotParSheet::bonusMultiplier(const SlotMachine& machine) {
-  const std::string kind = machine.bonusSymbolName();
-  if (kind == "bonus_bag.png") return bagMultiplier(machine.getBonusSettings());
-  if (kind == "bonus_ticket.png") return scratchMultiplier(machine.getBonusSettings());
-  if (kind == "bonus_wheel.png") return wheelMultiplier(machine.getBonusSettings());
-  return 0;
+  return bonusMoment(machine, 1);
 }
 
-SlotParSheet::Exact SlotParSheet::exact(const SlotMachine& machine) {
+SlotParSheet::Exact SlotParSheet::exact(const SlotMachine& machine, bool distribution) {
   Exact e;
   std::array<int, 5> n{};
   std::array<double, 5> wild{};
@@ -183,7 +190,25 @@ SlotParSheet::Exact SlotParSheet::exact(const SlotMachine& machine) {
   const double m = e.freeSpinsPerSpin;
   e.freeSpinReturn = m < 1 ? perSpin * m / (1 - m) : INFINITY;
   e.total = perSpin + e.freeSpinReturn;
+  if (distribution && m < 1) joint(machine, e);
   return e;
+}
+
+void SlotParSheet::joint(const SlotMachine& machine, Exact& e) {
+  // A paid spin returns Y = V + (the returns of the N free spins it wins), each distributed as Y,
+  // with V = W / 13 + b x the bonus prize. So E[Y] = E[V] / (1 - E[N]) and
+  // E[Y^2] (1 - E[N]) = E[V^2] + 2 E[VN] E[Y] + (E[N^2] - E[N]) E[Y]^2.
+  const SlotSpinDistribution::Moments m = SlotSpinDistribution::moments(machine);
+  const double prize = bonusMoment(machine, 1), prizeSquare = bonusMoment(machine, 2);
+  const double lines = kLines;
+  const double v = m.w / lines + m.b * prize;
+  const double v2 = m.w2 / (lines * lines) + 2 * m.wb * prize / lines + m.b * prizeSquare;
+  const double vn = m.wn / lines + m.nb * prize;
+  const double mean = v / (1 - m.n);
+  const double square = (v2 + 2 * vn * mean + (m.n2 - m.n) * mean * mean) / (1 - m.n);
+  e.volatility = std::sqrt(std::max(0.0, square - mean * mean));
+  e.jointTotal = mean;
+  e.hitFrequency = SlotSpinDistribution::hitFrequency(machine);
 }
 
 SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint64_t spins, uint32_t seed) {
@@ -196,7 +221,7 @@ SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint6
   for (const auto& strip : strips)
     if (strip.size() < 3) return sim;
   // Free spins that win more than one free spin on average never end.
-  if (exact(machine).freeSpinsPerSpin >= 1) return sim;
+  if (exact(machine, false).freeSpinsPerSpin >= 1) return sim;
   const std::string kind = machine.bonusSymbolName();
   const std::string& settings = machine.getBonusSettings();
 
@@ -230,7 +255,7 @@ SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint6
       spinReturn += lineWin + bonusWin;
       if (lineWin > 5) ++bigWins;
       if (paid) {
-        hit = results->numLines() > 0 || results->getBonus() || results->getFreeSpins() > 0;
+        hit = lineWin > 0 || results->getBonus() || results->getFreeSpins() > 0;
         fsTriggers += results->getFreeSpins() > 0;
         bonusTriggers += results->getBonus();
       }
@@ -262,22 +287,24 @@ std::string SlotParSheet::format(const std::string& name, const SlotMachine& mac
                                  const Simulated* s) {
   std::string out;
   char line[256];
+  // A figure, or nothing where there is none (NaN).
+  auto figure = [](double value, bool percent) {
+    if (std::isnan(value)) return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, percent ? "%.4f %%" : "%.4f", percent ? value * 100 : value);
+    return std::string(text);
+  };
   auto add = [&](const char* label, double exact, double simulated, bool percent) {
-    if (s && std::isnan(simulated)) {
-      std::snprintf(line, sizeof line, "| %s | %.4f%s | |\n", label, percent ? exact * 100 : exact, percent ? " %" : "");
-    } else if (s) {
-      std::snprintf(line, sizeof line, "| %s | %.4f%s | %.4f%s |\n", label, percent ? exact * 100 : exact,
-                    percent ? " %" : "", percent ? simulated * 100 : simulated, percent ? " %" : "");
-    } else {
-      std::snprintf(line, sizeof line, "| %s | %.4f%s |\n", label, percent ? exact * 100 : exact, percent ? " %" : "");
-    }
-    out += line;
+    out += "| " + std::string(label) + " | " + figure(exact, percent) + " |";
+    if (s) out += " " + figure(simulated, percent) + " |";
+    out += "\n";
   };
   std::snprintf(line, sizeof line, "### %s (\"%s\", bonus round %s, settings \"%s\")\n\n", name.c_str(),
                 machine.getTitle().c_str(), machine.bonusSymbolName().c_str(), machine.getBonusSettings().c_str());
   out += line;
   if (s) {
-    std::snprintf(line, sizeof line, "| figure (13 lines, per paid spin) | exact | simulated (%llu spins) |\n|---|---|---|\n",
+    std::snprintf(line, sizeof line,
+                  "| figure (13 lines, per paid spin) | exact | simulated (%llu spins) |\n|---|---|---|\n",
                   static_cast<unsigned long long>(s->spins));
   } else {
     std::snprintf(line, sizeof line, "| figure (13 lines, per paid spin) | exact |\n|---|---|\n");
@@ -289,13 +316,14 @@ std::string SlotParSheet::format(const std::string& name, const SlotMachine& mac
   add("  bonus round", e.bonusReturn, s ? s->bonusReturn : 0, true);
   add("free-spin trigger rate", e.freeSpinTrigger, s ? s->freeSpinTrigger : 0, true);
   add("bonus trigger rate", e.bonusTrigger, s ? s->bonusTrigger : 0, true);
+  add("hit frequency", e.hitFrequency, s ? s->hitFrequency : 0, true);
+  add("big-win frequency (line win > 5 x bet; simulated only)", NAN, s ? s->bigWinFrequency : NAN, true);
+  add("volatility (sd of a paid spin's return, bets)", e.volatility, s ? s->volatility : 0, false);
   add("free spins won per spin", e.freeSpinsPerSpin, NAN, false);
   add("bonus round's expected prize (bets)", e.bonusMultiplier, NAN, false);
   if (s) {
-    std::snprintf(line, sizeof line,
-                  "| 95 %% interval of the simulated return | | ± %.4f %% |\n| hit frequency | | %.4f %% |\n"
-                  "| big-win frequency (> 5 x bet, every spin) | | %.4f %% |\n| volatility (sd of a paid spin, bets) | | %.3f |\n",
-                  s->confidence95 * 100, s->hitFrequency * 100, s->bigWinFrequency * 100, s->volatility);
+    std::snprintf(line, sizeof line, "| 95 %% interval of the simulated return | | ± %.4f %% |\n",
+                  s->confidence95 * 100);
     out += line;
   }
   std::snprintf(line, sizeof line, "\nreturn: %.4f %%\n", e.total * 100);

@@ -15,8 +15,8 @@ class SlotResults;
 class SlotsFrameLayer : public engine::Layer {
  public:
   static constexpr std::array<const char*, SlotPaylines::kLines> kColours = {
-      "green", "blue",      "yellow",  "red",   "purple", "orange",  "pink",
-      "darkblue", "darkbrown", "lawngreen", "skyblue", "brown", "lavender"};
+      "green",    "blue",      "yellow",    "red",     "purple", "orange",  "pink",
+      "darkblue", "darkbrown", "lawngreen", "skyblue", "brown",  "lavender"};
   // Where each line enters at the left and leaves at the right, in percent of the reel height.
   static constexpr std::array<float, SlotPaylines::kLines> kEntryPercent = {50, 75, 25, 50, 50, 50, 50,
                                                                             50, 50, 50, 50, 50, 50};

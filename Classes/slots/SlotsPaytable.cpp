@@ -66,7 +66,8 @@ bool SlotsPaytable::init(const std::string& machineName) {
 
   const Size window = engine::Director::getInstance()->getWinSize();
   panel_ = engine::Scale9Sprite::createWithSpriteFrameName("panel_base_bg.png", Rect(40, 40, 83, 65));
-  engine::Scale9Sprite* tab = engine::Scale9Sprite::createWithSpriteFrameName("panel_tab_selected.png", Rect(35, 25, 145, 34));
+  engine::Scale9Sprite* tab =
+      engine::Scale9Sprite::createWithSpriteFrameName("panel_tab_selected.png", Rect(35, 25, 145, 34));
   if (!panel_ || !tab) {
     engine::log(engine::LogLevel::Error, "SlotsPaytable: the panel pictures are missing");
     return false;

@@ -26,7 +26,8 @@ class SlotsPaytable : public engine::LayerColor {
   static constexpr const char* kScatterText =
       "AT LEAST 3 SCATTER SYMBOLS ANYWHERE ON THE REELS ACTIVATES FREE SPINS\n\n5 = 20 FREE SPINS \n4 = 10 FREE SPINS "
       "\n3 = 5 FREE SPINS";
-  static constexpr const char* kWildText = "THE WILD SUBSTITUES ALL OTHER SYMBOLS ON THE REELS EXCEPT SCATTER AND BONUS";
+  static constexpr const char* kWildText =
+      "THE WILD SUBSTITUES ALL OTHER SYMBOLS ON THE REELS EXCEPT SCATTER AND BONUS";
 
   static SlotsPaytable* create(const std::string& machineName);
   using engine::LayerColor::init;

@@ -61,7 +61,8 @@ bool SlotsUILayer::init(const std::string& machineName, uint64_t minimumLineBet)
 bool SlotsUILayer::buildTop() {
   const Size window = engine::Director::getInstance()->getWinSize();
   const float W = window.width, H = window.height;
-  engine::Scale9Sprite* bar = engine::Scale9Sprite::createWithSpriteFrameName("topbg_bar.png", engine::Rect(45, 0, 75, 74));
+  engine::Scale9Sprite* bar =
+      engine::Scale9Sprite::createWithSpriteFrameName("topbg_bar.png", engine::Rect(45, 0, 75, 74));
   engine::Sprite* coin = engine::Sprite::createWithSpriteFrameName("slot_coin.png");
   engine::Sprite* progressPicture = engine::Sprite::createWithSpriteFrameName("slot_progress_bar.png");
   balance_ = engine::Label::createWithBMFont("fonts/din_32.fnt", "0", engine::TextHAlignment::Left, 250);
@@ -122,8 +123,10 @@ bool SlotsUILayer::buildTop() {
 bool SlotsUILayer::buildBottom() {
   const Size window = engine::Director::getInstance()->getWinSize();
   const float W = window.width;
-  engine::MenuItemImage* autoOff = engine::MenuItemImage::createWithSpriteFrameNames("autospin_normal.png", "autospin_normal.png");
-  engine::MenuItemImage* autoOn = engine::MenuItemImage::createWithSpriteFrameNames("autospin_clicked.png", "autospin_clicked.png");
+  engine::MenuItemImage* autoOff =
+      engine::MenuItemImage::createWithSpriteFrameNames("autospin_normal.png", "autospin_normal.png");
+  engine::MenuItemImage* autoOn =
+      engine::MenuItemImage::createWithSpriteFrameNames("autospin_clicked.png", "autospin_clicked.png");
   spin_ = button("spin", true, [this](engine::Ref*) { spinClicked(); });
   maxLines_ = button("max_bet", true, [this](engine::Ref*) { maxLinesClicked(); });
   betDown_ = button("left_arrow", true, [this](engine::Ref*) { betChanged(-1); });
@@ -204,7 +207,8 @@ bool SlotsUILayer::buildBottom() {
 
 uint64_t SlotsUILayer::getCurrentBet() const {
   const uint64_t lines = static_cast<uint64_t>(std::max(lines_, 0));
-  if (lines != 0 && lineBet_ > std::numeric_limits<uint64_t>::max() / lines) return std::numeric_limits<uint64_t>::max();
+  if (lines != 0 && lineBet_ > std::numeric_limits<uint64_t>::max() / lines)
+    return std::numeric_limits<uint64_t>::max();
   return lines * lineBet_;
 }
 
@@ -298,8 +302,8 @@ void SlotsUILayer::adjustBetToUserCoins() {
 }
 
 void SlotsUILayer::disableActions() {
-  for (engine::MenuItemSprite* item : {spin_.get(), maxLines_.get(), betDown_.get(), betUp_.get(), linesDown_.get(),
-                                       linesUp_.get()})
+  for (engine::MenuItemSprite* item :
+       {spin_.get(), maxLines_.get(), betDown_.get(), betUp_.get(), linesDown_.get(), linesUp_.get()})
     item->setEnabled(false);
 }
 
@@ -323,7 +327,8 @@ void SlotsUILayer::refreshLevel() {
 void SlotsUILayer::onEnter() {
   Layer::onEnter();
   engine::EventDispatcher* events = getEventDispatcher();
-  moneyListener_ = events->addCustomEventListener("qv_money_changed", [this](engine::EventCustom*) { refreshBalance(); });
+  moneyListener_ =
+      events->addCustomEventListener("qv_money_changed", [this](engine::EventCustom*) { refreshBalance(); });
   xpListener_ = events->addCustomEventListener("qv_xp_changed", [this](engine::EventCustom*) { refreshLevel(); });
   refreshBalance();
   refreshLevel();

@@ -60,7 +60,7 @@ bool SpinBonusLayer::init(uint64_t bet, const std::string& settings) {
   wheel_ = engine::Sprite::create("slots/wheel_no_shadow.png");
   arrow_ = engine::Sprite::createWithSpriteFrameName("wheel_arrow.png");
   spinButton_ = engine::MenuItemImage::createWithSpriteFrameNames("spin-me.png", "spin-me.png",
-                                                                 [this](engine::Ref* s) { spinMeClicked(s); });
+                                                                  [this](engine::Ref* s) { spinMeClicked(s); });
   if (!panel || !wheel_ || !arrow_ || !spinButton_) {
     engine::log(engine::LogLevel::Error, "SpinBonusLayer: a wheel picture is missing");
     return false;
@@ -104,7 +104,8 @@ bool SpinBonusLayer::init(uint64_t bet, const std::string& settings) {
     labels_[d]->setVisible(sectors_[d] >= 0);
     wheel_->addChild(labels_[d]);
   }
-  jackpotLabel_ = engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(jackpot_))), "Helvetica-Bold", 36);
+  jackpotLabel_ =
+      engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(jackpot_))), "Helvetica-Bold", 36);
   jackpotLabel_->setAnchorPoint(engine::Vec2(1, 0));
   jackpotLabel_->setPosition(box.getMaxX() - 35, box.getMinY() + 120);
   addChild(jackpotLabel_, 2);

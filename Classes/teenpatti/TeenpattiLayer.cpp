@@ -66,6 +66,7 @@ bool TeenpattiLayer::init(const std::string& url) {
     engine::log(engine::LogLevel::Error, "TeenpattiLayer: the action bar or the table buttons cannot be built");
     return false;
   }
+  bar_->setName(kBarName);
   addChild(bar_, kBarZ);
   bar_->chaalCallback = [this] { onChaal(); };
   bar_->sideshowCallback = [this] { onSideShow(); };
@@ -114,6 +115,7 @@ void TeenpattiLayer::onError(engine::WebSocket* socket, engine::WebSocket::Error
 void TeenpattiLayer::initTable(TPTableStyle style) {
   table_ = TPTable::create(style, 0);
   if (!table_) return;
+  table_->setName(kTableName);
   addChild(table_);
   table_->setAllPlayersOpacity(150, TPSeatFilter::All);
   table_->cardsClickedCallback = [this](int seat) {

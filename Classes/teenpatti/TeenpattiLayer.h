@@ -24,6 +24,9 @@ class TeenpattiLayer : public TPNetworkLayer {
   static constexpr int kSideMenuZ = 1010;
   static constexpr int kTutorialZ = 1020;
   static constexpr const char* kSideshowResultsTimer = "sideshow-results";
+  // Names of the screen's parts, for scripts: the table is there once the server's RESET came.
+  static constexpr const char* kTableName = "teenpatti_table";
+  static constexpr const char* kBarName = "teenpatti_bar";
 
   static TeenpattiLayer* create(const std::string& url);
   using TPNetworkLayer::init;

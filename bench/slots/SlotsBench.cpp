@@ -6,6 +6,7 @@
 #include "engine/resources/FileUtils.h"
 #include "slots/SlotLines.h"
 #include "slots/SlotParSheet.h"
+#include "slots/SlotSpinDistribution.h"
 
 namespace {
 
@@ -58,8 +59,19 @@ void BM_ComputeResults(benchmark::State& state) {
 BENCHMARK(BM_ComputeResults);
 
 void BM_ParSheetExact(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(SlotParSheet::exact(classic()));
+  for (auto _ : state) benchmark::DoNotOptimize(SlotParSheet::exact(classic(), false));
 }
 BENCHMARK(BM_ParSheetExact)->Unit(benchmark::kMicrosecond);
+
+// The figures of the joint law of a spin: the moments (every pair of lines) and the hit frequency.
+void BM_ParSheetMoments(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SlotSpinDistribution::moments(classic()));
+}
+BENCHMARK(BM_ParSheetMoments)->Unit(benchmark::kMillisecond);
+
+void BM_ParSheetHitFrequency(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SlotSpinDistribution::hitFrequency(classic()));
+}
+BENCHMARK(BM_ParSheetHitFrequency)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -53,6 +53,7 @@ int64_t residentKiB(pid_t pid) {
   config.assetsDir = QUORVIN_BENCH_SERVER_ASSETS;
   config.packsDir = (dir / "packs").string();
   config.threads = 4;
+  config.maxConnectionsPerAddress = 2 * kClients;  // the whole floor comes from loopback
   config.tables.threads = 4;
   config.tables.roundStartDelay = 1e6;  // the floor chats; the dealer's rounds are the packet benchmark's
   config.tableGames = GameCatalog();

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (at + length > size) break;
     MessagePacket packet;
-    if (packet.ParseFromArray(data + at, static_cast<int>(length))) dealer.playerAction(seat, packet);
+    // Partial: the dealer must hold even against what a stricter intake would refuse.
+    if (packet.ParsePartialFromArray(data + at, static_cast<int>(length))) dealer.playerAction(seat, packet);
     at += length;
     const auto& book = dealer.book();
     const bool open = dealer.phase() == RouletteDealer::Phase::Bets ||

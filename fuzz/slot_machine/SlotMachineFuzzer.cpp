@@ -14,6 +14,7 @@
 #include "slots/SlotLines.h"
 #include "slots/SlotMachine.h"
 #include "slots/SlotParSheet.h"
+#include "slots/SlotSpinDistribution.h"
 #include "slots/SpinBonusLayer.h"
 
 namespace {
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool playable = true;
   for (const SymbolMeta* symbol : machine.getSymbols()) {
     check(symbol->getMinimumCountToWin() >= 1 && symbol->getMinimumCountToWin() <= SymbolMeta::kNeverPays);
-    for (int reel = 0; reel < 5; ++reel) check(symbol->count(reel) >= 0 && symbol->count(reel) <= SymbolMeta::kMaxCount);
+    for (int reel = 0; reel < 5; ++reel)
+      check(symbol->count(reel) >= 0 && symbol->count(reel) <= SymbolMeta::kMaxCount);
     for (int n = 1; n <= 5; ++n) check(symbol->getWinning(n) >= 0);
   }
   for (int spins : machine.getFreeSpins()) check(spins >= 0);
@@ -49,10 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(SpinBonusLayer::sectorsFor(machine.getBonusSettings(), jackpot).size() == 12);
   check(std::isfinite(SlotParSheet::bonusMultiplier(machine)));
   if (!playable) return 0;
-  const SlotParSheet::Exact exact = SlotParSheet::exact(machine);
+  const SlotParSheet::Exact exact = SlotParSheet::exact(machine, false);
   check(std::isfinite(exact.lineReturn) && exact.lineReturn >= 0);
   check(exact.freeSpinTrigger >= 0 && exact.freeSpinTrigger <= 1 + 1e-9);
   check(exact.bonusTrigger >= 0 && exact.bonusTrigger <= 1 + 1e-9);
+  if (machine.getSymbols().size() <= 8) {
+    const SlotSpinDistribution::Moments m = SlotSpinDistribution::moments(machine);
+    check(std::isfinite(m.w2) && m.w2 >= 0 && std::fabs(m.w - exact.lineReturn * 13) <= 1e-6 * (1 + m.w));
+  }
   if (exact.freeSpinsPerSpin < 0.5) {
     const SlotParSheet::Simulated sim = SlotParSheet::simulate(machine, 64, 1);
     check(sim.spins == 64 && std::isfinite(sim.total));

@@ -9,6 +9,7 @@
 #include "engine/services/PluginManager.h"
 #include "engine/services/SandboxSettings.h"
 #include "engine/services/SqliteUserDefault.h"
+#include "lobby/MainMenuLayer.h"
 
 GameSettings DesktopServices::settingsFrom(const DesktopOptions& options) {
   GameSettings settings;
@@ -63,6 +64,7 @@ void DesktopServices::install(engine::AudioEngine* audio, engine::Dialogs* dialo
   set.makeDownloader = [] {
     return std::make_unique<engine::CurlDownloader>(engine::Director::getInstance()->getMainThreadQueue());
   };
+  set.launchLobby = [] { MainMenuLayer::launchLobby(); };
   set.settings = settings_;
   GameServices::install(std::move(set));
   installed_ = true;

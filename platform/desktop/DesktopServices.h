@@ -17,8 +17,9 @@ class SqliteUserDefault;
 }  // namespace engine
 
 // The game's services on the desktop, owned for one run: the SQLite settings store in the data
-// directory, curl's HTTP client and downloaders, Beast's WebSocket clients, the desktop device, the sandbox store and social
-// plugins, and the host settings from the flags. install() hands them (with the session's audio and
+// directory, curl's HTTP client and downloaders, Beast's WebSocket clients for the table sessions,
+// the desktop device, the sandbox store and social plugins, the way back to the lobby, and the
+// host settings from the flags. install() hands them (with the session's audio and
 // dialogs) to GameServices; the destructor takes them back.
 class DesktopServices {
  public:

@@ -10,8 +10,8 @@ namespace quorvin::server::tables {
 // The games that have tables, by name.
 class GameCatalog {
  public:
-  // Every game whose dealer is built in: a game registers by adding
-  // server/tables/<game>/<Game>Game.h, which declares `GameRules <game>Game();` (see StandardGames.cpp).
+  // Every game whose dealer is built in: each server/tables/<game>/<Game>Game.h declares
+  // `GameRules <game>Game();`, and StandardGames.cpp adds it.
   static GameCatalog standard();
 
   void add(GameRules rules) { games_[rules.name] = std::move(rules); }

@@ -294,8 +294,12 @@ void Table::receive(const TablePeer* from, const char* bytes, size_t length) {
   if (s < 0) return;
   MessagePacket packet;
   if (length > kMaxPacketBytes || !packet.ParseFromArray(bytes, static_cast<int>(length))) {
-    serverLog("table %s/%lld: seat %d sent a packet that does not decode (%zu bytes)", info_.game.c_str(),
-              static_cast<long long>(info_.tableId), s, length);
+    // Logged the first time and then once in a hundred, so that a flood does not fill the log.
+    if (seats_[s].undecodable++ % 100 == 0) {
+      serverLog("table %s/%lld: seat %d sent a packet that does not decode (%zu bytes; %lld so far)",
+                info_.game.c_str(), static_cast<long long>(info_.tableId), s, length,
+                static_cast<long long>(seats_[s].undecodable));
+    }
     return;
   }
   handle(s, packet);

@@ -83,6 +83,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     int missedTurns = 0;
     TableExecutor::TimerId graceTimer = 0;
     TableExecutor::TimerId turnTimer = 0;
+    int64_t undecodable = 0;  // packets from this seat that did not decode
   };
 
   static bool valid(int seat) { return seat >= 0 && seat < kSeats; }

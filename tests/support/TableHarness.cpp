@@ -1,11 +1,14 @@
 #include "tests/support/TableHarness.h"
 
+#pragma GCC diagnostic push  // as in the header
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#pragma GCC diagnostic pop
 #include <rapidjson/document.h>
 
 #include <unistd.h>
@@ -54,6 +57,16 @@ std::string percentEncode(const std::string& text) {
   return out;
 }
 
+HttpAnswer readAnswer(beast::tcp_stream& stream) {
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(16 * 1024 * 1024);
+  beast::error_code error;
+  http::read(stream, buffer, parser, error);
+  if (error) return {};
+  return {static_cast<int>(parser.get().result_int()), parser.get().body()};
+}
+
 // Beast 1.74 does not hand back the answer to a declined handshake: the same upgrade request is
 // sent again as plain HTTP to read its status (a refusal changes nothing on the server).
 int refusalStatus(const Address& address) {
@@ -73,10 +86,7 @@ int refusalStatus(const Address& address) {
   request.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
   request.set(http::field::sec_websocket_version, "13");
   http::write(stream, request, error);
-  beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(stream, buffer, response, error);
-  return error ? 0 : static_cast<int>(response.result_int());
+  return error ? 0 : readAnswer(stream).status;
 }
 
 }  // namespace
@@ -94,11 +104,7 @@ HttpAnswer httpRequest(uint16_t port, const std::string& target, const std::stri
   request.body() = body;
   request.prepare_payload();
   http::write(stream, request, error);
-  beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(stream, buffer, response, error);
-  if (error) return {};
-  return {static_cast<int>(response.result_int()), response.body()};
+  return error ? HttpAnswer{} : readAnswer(stream);
 }
 
 // --- TableClient --------------------------------------------------------------------------------

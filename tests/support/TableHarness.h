@@ -3,11 +3,16 @@
 #include "com/quorvinlabs/messages.pb.h"
 #include "server/core/Server.h"
 
+// GCC 12 with the sanitizers reports Beast's HTTP parser (an optional in content_length) as maybe
+// uninitialised where it is not; the report sits in Beast's headers, first included here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#pragma GCC diagnostic pop
 
 #include <chrono>
 #include <condition_variable>

@@ -103,9 +103,9 @@ TEST_F(EvaluationTest, BonusCountsReelsAndScattersCountCells) {
     const char *top, *middle, *bottom;
     int freeSpins;
   };
-  for (const Case& c : {Case{"SSooo", "ooooo", "ooooo", 0}, Case{"Soooo", "oSooo", "ooSoo", 5},
-                        Case{"SSooo", "SSooo", "ooooo", 11}, Case{"SSSoo", "SSSoo", "ooooo", 20},
-                        Case{"SAAAA", "Soooo", "Soooo", 5}}) {
+  for (const Case& c :
+       {Case{"SSooo", "ooooo", "ooooo", 0}, Case{"Soooo", "oSooo", "ooSoo", 5}, Case{"SSooo", "SSooo", "ooooo", 11},
+        Case{"SSSoo", "SSSoo", "ooooo", 20}, Case{"SAAAA", "Soooo", "Soooo", 5}}) {
     SCOPED_TRACE(std::string(c.top) + "/" + c.middle + "/" + c.bottom);
     EXPECT_EQ(SlotLines::computeResults(grid(c.top, c.middle, c.bottom), 13, kDefaultTable)->getFreeSpins(),
               c.freeSpins);

@@ -5,7 +5,6 @@
 
 #include "SlotsFixture.h"
 #include "engine/resources/FileUtils.h"
-#include "tests/support/TemporaryDirectory.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -19,6 +18,7 @@
 #include "slots/SlotsPaytable.h"
 #include "slots/SlotsUILayer.h"
 #include "slots/SpinBonusLayer.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
 
 namespace slots_test {
@@ -54,6 +54,7 @@ TEST_F(ScreenTest, ReelsRunThenStopLeftToRightOnWholeCells) {
   for (int i = 1; i < 5; ++i) EXPECT_GT(stoppedAt[i], stoppedAt[i - 1]) << i;
   EXPECT_EQ(stopOrder, std::vector<int>{99});
   EXPECT_EQ(playCount("slots/classic/sound/line_stop.mp3"), 5);
+
   // At rest: offset 0, the three cells the evaluation reads are the ones drawn in the rows.
   for (int i = 0; i < 5; ++i) {
     SlotLine* reel = lines->getLine(i);
@@ -65,6 +66,25 @@ TEST_F(ScreenTest, ReelsRunThenStopLeftToRightOnWholeCells) {
       EXPECT_EQ(lines->grid()[i][row], s->getMeta());
     }
   }
+}
+
+TEST_F(ScreenTest, TheBonusSoundPlaysOncePerBonusSymbolOnTheThreeLeftReels) {
+  SlotLines* lines = SlotLines::create("tickets", engine::Rect(80, 131, 860, 517), 20, 20);  // bonus on every reel
+  scene_->addChild(lines);
+  int spinsWithBonus = 0;
+  for (int spin = 0; spin < 200 && spinsWithBonus < 3; ++spin) {
+    audio_.clearCalls();
+    lines->spin();
+    director_.advance(3.6f, 1 / 30.0f);
+    ASSERT_FALSE(lines->isSpinning());
+    int leftBonus = 0, rightBonus = 0;
+    for (int i = 0; i < 5; ++i)
+      for (int row = 0; row < 3; ++row)
+        (i < 3 ? leftBonus : rightBonus) += lines->getLine(i)->symbolAt(row)->getMeta()->isBonus();
+    EXPECT_EQ(playCount("slots/tickets/sound/bonus.mp3"), leftBonus);
+    spinsWithBonus += leftBonus > 0;
+  }
+  EXPECT_EQ(spinsWithBonus, 3);
 }
 
 TEST_F(ScreenTest, ReelGeometryAndStripIndexing) {
@@ -94,8 +114,8 @@ TEST_F(ScreenTest, FrameLayerFramesTheWinningCells) {
   frame->showResult(result);
   for (int reel = 0; reel < 5; ++reel)
     for (int row = 0; row < 3; ++row) {
-      const bool framed = (reel == 0 && row == 2) || (reel == 1 && row == 1) || (reel == 2 && row == 0) ||
-                          (reel == 3 && row == 1);
+      const bool framed =
+          (reel == 0 && row == 2) || (reel == 1 && row == 1) || (reel == 2 && row == 0) || (reel == 3 && row == 1);
       EXPECT_EQ(frame->getFrame(reel, row), framed ? 3 : SlotsFrameLayer::kNoFrame) << reel << "," << row;
     }
   EXPECT_TRUE(frame->isLineVisible(3));
@@ -125,6 +145,17 @@ TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
   // Reduce Bet: the line bet stays at the minimum and the popup comes back on the next try.
   popup->cancelCallback();
   EXPECT_EQ(screen->getControlBar()->getLineBet(), 100u);
+  popup->removeFromParent();
+  screen->spin();
+  director_.advance(0.1f);
+  ASSERT_NE(findPopup(scene_), nullptr);
+  EXPECT_EQ(User::getInstance()->getCoins(), 900u);
+  findPopup(scene_)->removeFromParent();
+  // The menu asks before it leaves the machine.
+  screen->getControlBar()->menuClicked();
+  director_.advance(0.1f);
+  ASSERT_NE(findPopup(scene_), nullptr);
+  EXPECT_EQ(findPopup(scene_)->getMessage()->getString(), SlotLayer::kLeaveText);
 }
 
 TEST_F(ScreenTest, APaidSpinChargesPaysTheLinesAndReEnablesTheControls) {
@@ -188,7 +219,8 @@ TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 5, 10}));
     int closed = 0;
     bag->closeCallback = [&] { ++closed; };
-    const int ten = int(std::find(bag->getMultipliers().begin(), bag->getMultipliers().end(), 10) - bag->getMultipliers().begin());
+    const int ten =
+        int(std::find(bag->getMultipliers().begin(), bag->getMultipliers().end(), 10) - bag->getMultipliers().begin());
     bag->bagClicked(nullptr, ten);
     bag->bagClicked(nullptr, (ten + 1) % 5);  // no second pick
     EXPECT_EQ(User::getInstance()->getCoins(), 10'000u);
@@ -279,13 +311,15 @@ class PaytableEdgeTest : public SlotsFixture {
     std::string symbols;
     for (int i = 0; i < 9; ++i) {
       const char* winnings = i == 0 ? "0,5,10,20,50" : i == 1 ? "1,2,3,4,5" : "0,0,5,10,20";
-      symbols += "<dict><key>name</key><string>seven</string><key>counts</key><string>1,1,1,1,1</string>"
-                 "<key>winnings</key><string>" + std::string(winnings) + "</string></dict>";
+      symbols +=
+          "<dict><key>name</key><string>seven</string><key>counts</key><string>1,1,1,1,1</string>"
+          "<key>winnings</key><string>" +
+          std::string(winnings) + "</string></dict>";
     }
-    const std::string plist = "<plist version=\"1.0\"><dict><key>name</key><string>Nine</string><key>symbols</key><array>" +
-                              symbols +
-                              "<dict><key>name</key><string>scatter</string><key>counts</key><string>1,1,1,1,1</string>"
-                              "<key>special</key><string>scatter</string></dict></array></dict></plist>";
+    const std::string plist =
+        "<plist version=\"1.0\"><dict><key>name</key><string>Nine</string><key>symbols</key><array>" + symbols +
+        "<dict><key>name</key><string>scatter</string><key>counts</key><string>1,1,1,1,1</string>"
+        "<key>special</key><string>scatter</string></dict></array></dict></plist>";
     std::filesystem::create_directories(folder_.path() / "slots" / "nine");
     std::ofstream(folder_.path() / "slots" / "nine" / "meta.plist") << plist;
     engine::FileUtils::getInstance()->addSearchPath(folder_.path().string());

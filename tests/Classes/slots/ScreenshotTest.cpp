@@ -68,8 +68,8 @@ TEST_F(ScreenshotTest, EveryMachineDrawsItsReelsBarAndWins) {
     // Each middle-row symbol's centre holds its picture, not the reel base.
     for (int reel = 0; reel < 5; ++reel) {
       SlotLine* line = screen->getReels()->getLine(reel);
-      const engine::Vec2 centre = line->convertToWorldSpace(engine::Vec2(line->getContentSize().width / 2,
-                                                                         line->getContentSize().height / 2));
+      const engine::Vec2 centre =
+          line->convertToWorldSpace(engine::Vec2(line->getContentSize().width / 2, line->getContentSize().height / 2));
       const engine::Color4B c = at(frame, centre);
       EXPECT_GT(int(c.r) + c.g + c.b, 0) << "reel " << reel;
     }

@@ -57,7 +57,8 @@ class SlotsFixture : public ::testing::Test {
   }
   bool logContains(const std::string& text) {
     std::lock_guard<std::mutex> lock(logMutex_);
-    return std::any_of(log_.begin(), log_.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(log_.begin(), log_.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
   void setCoins(int64_t coins) {
     User* user = User::getInstance();

@@ -15,8 +15,8 @@ TEST_F(SymbolMetaTest, MinimumCountToWinIsTheFirstPayingCount) {
     const char* winnings;
     int minimum;
   };
-  for (const Case& c : {Case{"", 6}, Case{"0,0,50,100,500", 3}, Case{"0,5,10,20,50", 2}, Case{"3,0,0,0,0", 1},
-                        Case{"0,0,0,0,0", 6}}) {
+  for (const Case& c :
+       {Case{"", 6}, Case{"0,0,50,100,500", 3}, Case{"0,5,10,20,50", 2}, Case{"3,0,0,0,0", 1}, Case{"0,0,0,0,0", 6}}) {
     SCOPED_TRACE(c.winnings);
     SymbolMeta* meta = symbol("seven", "1,1,1,1,1", c.winnings);
     EXPECT_EQ(meta->getMinimumCountToWin(), c.minimum);

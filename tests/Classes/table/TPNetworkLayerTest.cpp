@@ -16,6 +16,7 @@
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/MemoryUserDefault.h"
@@ -141,7 +142,15 @@ TEST_F(TPNetworkLayerTest, JoinsWithTheUserIdInDecimalAndTheNameAndAvatarUriEnco
 TEST_F(TPNetworkLayerTest, TheOverlayCoversTheScreenUntilOpenAndAfterEveryClose) {
   show();
   EXPECT_TRUE(overlayVisible());
-  EXPECT_EQ(1u, table_->getChildByName(TPNetworkLayer::kOverlayName)->getChildren().size()) << "the label";
+  auto* overlay = table_->getChildByName(TPNetworkLayer::kOverlayName);
+  EXPECT_EQ(100000, overlay->getLocalZOrder());
+  EXPECT_EQ(200, overlay->getOpacity());
+  EXPECT_TRUE(engine::Color3B(0, 0, 0) == overlay->getColor());
+  ASSERT_EQ(1u, overlay->getChildren().size()) << "the label, in a font of the package";
+  const engine::Node* label = overlay->getChildren().at(0);
+  EXPECT_EQ("TRYING TO CONNECT ....", static_cast<const engine::Label*>(label)->getString());
+  EXPECT_NEAR(0.5f * overlay->getContentSize().width, label->getBoundingBox().getMidX(), 0.5);
+  EXPECT_NEAR(0.3f * overlay->getContentSize().height, label->getBoundingBox().getMidY(), 0.5);
   socket()->acceptConnection();
   director_.step();
   EXPECT_FALSE(overlayVisible());

@@ -16,7 +16,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/RecordingWebSocketFactory.h"
 #include "table/TPSeat.h"
+#include "engine/scene/ProgressTimer.h"
 #include "teenpatti/TPBetPickerAbstract.h"
+#include "teenpatti/TPBetPickerSlider.h"
 #include "teenpatti/TPBetPickerTwoOptions.h"
 #include "teenpatti/TPBottomBar.h"
 #include "teenpatti/TeenpattiLayer.h"
@@ -298,6 +300,29 @@ TEST_F(TeenpattiLayerTest, SeeingAndBettingSendTheServerTheChoiceAndDebitTheWall
   EXPECT_EQ(sent[1].bet(), 400u);
   EXPECT_FALSE(bar()->getPackButton()->isEnabled());
   EXPECT_FALSE(bar()->isPickerVisible());
+}
+
+TEST_F(TeenpattiLayerTest, TheServersSliderRoundBetsThroughTheSlider) {
+  play({reset(0), sit(ControlPacket::SEAT, 1, "7", "Ravi"), sit(ControlPacket::SEAT, kMe, "42", "Me")});
+  MessagePacket round = newRound(100, {{1}, {kMe}});
+  round.mutable_teenpatti()->set_bet_using_slider(true);
+  play({round, hand("As,Kd,7c"), turn(kMe, 100)});
+  auto* slider = dynamic_cast<TPBetPickerSlider*>(bar()->getPicker());
+  ASSERT_TRUE(slider);
+  layer_->onChaal();
+  ASSERT_TRUE(bar()->isPickerVisible());
+  // The slider's top runs under the chat button in the corner: a drag from below carries the thumb up.
+  const float x = slider->getFill()->getBoundingBox().getMidX();
+  director_.drag(world(slider, engine::Vec2(x, slider->getLowerBound() + 30)), world(slider, engine::Vec2(x, slider->getUpperBound() + 50)));
+  director_.tap(centreOf(slider->getConfirmButton()));
+  const auto sent = sentGame();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command(), TeenpattiPacket::BET);
+  EXPECT_EQ(sent[0].bet(), 200u);  // the top of a blind player's range
+  EXPECT_EQ(coins(), 900u - 200u);
+  // The next round without the slider goes back to the two buttons.
+  play({newRound(100, {{1}, {kMe}})});
+  EXPECT_TRUE(twoOptions());
 }
 
 TEST_F(TeenpattiLayerTest, ABetAboveTheWalletGoesAllInWithWhatIsLeft) {

@@ -1,6 +1,7 @@
 #include "HighCardGame.h"
 
 #include "server/base/Crypto.h"
+#include "server/core/TableSocketSession.h"
 #include "tests/support/TableHarness.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ namespace {
 
 using com::quorvinlabs::ControlPacket;
 using com::quorvinlabs::TeenpattiPacket;
+
+constexpr size_t kMessageCap = TableSocketSession::kMaxMessageBytes;
 
 bool isControl(const MessagePacket& p, ControlPacket::Command command) {
   return p.has_control() && p.control().command() == command;
@@ -194,6 +197,28 @@ TEST_F(TableServerTest, ForgedForeignAndMalformedAddressesAreRefused) {
   }
   // The real owner still gets in.
   EXPECT_TRUE(harness_.join(annUrl, ann, "Ann"));
+}
+
+TEST_F(TableServerTest, AMessageOverTheCapEndsTheConnectionAndTheSeatWaitsForTheReconnect) {
+  auto ann = harness_.guest();
+  auto bob = harness_.guest();
+  const std::string annUrl = harness_.findTable(ann, "teenpatti", "boot=100");
+  auto annClient = harness_.join(annUrl, ann, "Ann");
+  auto bobClient = harness_.join(harness_.findTable(bob, "teenpatti", "boot=100"), bob, "Bob");
+  ASSERT_TRUE(annClient && bobClient);
+  auto seat = annClient->waitFor(seatOf(ann.userId));
+  ASSERT_TRUE(seat);
+  annClient->send(chat(std::string(kMessageCap + 1, 'x')));
+  EXPECT_TRUE(annClient->waitClosed());
+  auto again = harness_.join(annUrl, ann, "Ann");
+  ASSERT_TRUE(again);
+  auto back = again->waitFor(seatOf(ann.userId));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(seat->control().seat(), back->control().seat());
+  auto heard = bobClient->waitFor([](const MessagePacket& p) {
+    return isControl(p, ControlPacket::CHAT) || isControl(p, ControlPacket::LEAVE);
+  }, std::chrono::milliseconds(200));
+  EXPECT_FALSE(heard) << "nothing of the oversized line reached the table, and Ann never left it";
 }
 
 class TableRoundServerTest : public TableServerTest {
