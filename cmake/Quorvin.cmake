@@ -34,12 +34,9 @@ endif()
 # Our own code builds with every warning as an error; generated and third-party code does not.
 # GCC 12 at -O3 (Release) reports -Wrestrict inside std::string concatenation where nothing
 # overlaps (a known false positive of that release), so Release builds with GCC 12 leave it out.
-# GCC's flow analysis loses track of what the sanitizers' instrumentation initialises and reports
-# -Wmaybe-uninitialized inside Boost.Beast's parser; the plain build keeps the check.
 function(quorvin_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-                         $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>
-                         $<$<AND:$<BOOL:${QUORVIN_SANITIZE}>,$<CXX_COMPILER_ID:GNU>>:-Wno-maybe-uninitialized>)
+                         $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 endfunction()
 
 # quorvin_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
