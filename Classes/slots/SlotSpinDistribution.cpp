@@ -248,13 +248,72 @@ struct WalksHash {
     uint64_t low, high;
     std::memcpy(&low, walks.data(), 8);
     std::memcpy(&high, walks.data() + 8, 8);
-    const uint64_t h = (low ^ (high * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
-    return static_cast<size_t>(h ^ (h >> 31));
+    return static_cast<size_t>(mix(low ^ mix(high)));
+  }
+  // The finaliser of SplitMix64: every input bit reaches the low bits a power-of-two table uses.
+  static uint64_t mix(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
   }
 };
 
+// The states of a walk: open addressing over a power of two, as the walks insert millions of times.
+// A key's last byte is always 0, so 0xff there marks a free slot.
 template <class Value>
-using WalkMap = std::unordered_map<Walks, Value, WalksHash>;
+class WalkMap {
+ public:
+  WalkMap() { resize(1024); }
+  Value& operator[](const Walks& key) {
+    if (2 * (size_ + 1) > keys_.size()) resize(2 * keys_.size());
+    size_t i = WalksHash()(key) & (keys_.size() - 1);
+    while (keys_[i][15] != kFree) {
+      if (keys_[i] == key) return values_[i];
+      i = (i + 1) & (keys_.size() - 1);
+    }
+    keys_[i] = key;
+    ++size_;
+    return values_[i] = Value{};
+  }
+  template <class Visit>
+  void forEach(Visit visit) const {
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i][15] != kFree) visit(keys_[i], values_[i]);
+  }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr uint8_t kFree = 0xff;
+  void resize(size_t capacity) {
+    std::vector<Walks> keys(capacity);
+    std::vector<Value> values(capacity);
+    for (Walks& k : keys) k[15] = kFree;
+    keys.swap(keys_);
+    values.swap(values_);
+    size_ = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i][15] != kFree) (*this)[keys[i]] = values[i];
+  }
+  std::vector<Walks> keys_;
+  std::vector<Value> values_;
+  size_t size_ = 0;
+};
+
+// The pairs of lines that take the same rows on reels `from`..4 (a before b; no two lines share
+// reels 2..4).
+const std::vector<std::pair<int, int>>& alike(int from) {
+  static const std::array<std::vector<std::pair<int, int>>, 6> pairs = [] {
+    std::array<std::vector<std::pair<int, int>>, 6> out;
+    for (int reel = 3; reel <= 4; ++reel)
+      for (int a = 0; a < kLines; ++a)
+        for (int b = a + 1; b < kLines; ++b)
+          if (std::equal(SlotPaylines::kRowsOfLine[a].begin() + reel, SlotPaylines::kRowsOfLine[a].end(),
+                         SlotPaylines::kRowsOfLine[b].begin() + reel))
+            out[reel].push_back({a, b});
+    return out;
+  }();
+  return pairs[from];
+}
 
 // What one symbol in one row of a reel does to the alive walks through that row: their statuses
 // afterwards, what the walks that end there pay (at the last reel all of them end), and whether
@@ -316,7 +375,9 @@ class ReelStep {
 
   const RowEffect* effect(int row, int symbol) const { return symbol < 0 ? nullptr : &effects_[row][symbol]; }
 
-  // The walks after a window: each alive walk as its row's effect left it.
+  // The walks after a window: each alive walk as its row's effect left it. Lines that take the
+  // same rows on the reels still to come are alike from here on, so their statuses are sorted:
+  // states that differ only in which of them holds which status are one.
   Walks combine(const Walks& walks, const Projection& window, int reel) const {
     Walks after = walks;
     for (int line = 0; line < kLines; ++line) {
@@ -324,6 +385,8 @@ class ReelStep {
       const int row = Model::row(line, reel);
       after[line] = effects_[row][window.rows[row]].after[line];
     }
+    for (const auto& [a, b] : alike(reel + 1))
+      if (after[a] > after[b]) std::swap(after[a], after[b]);
     return after;
   }
 
@@ -349,13 +412,13 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
   using Features = std::array<double, 9>;
   Features none{};
   none[0] = 1;
-  WalkMap<Features> current{{startWalks(), none}};
+  WalkMap<Features> current;
+  current[startWalks()] = none;
   ReelStep step(model);
   double nothing = 0;
   for (int reel = 0; reel < 5; ++reel) {
     WalkMap<Features> next;
-    next.reserve(current.size() * 2);
-    for (const auto& [walks, features] : current) {
+    current.forEach([&](const Walks& walks, const Features& features) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
       for (const Projection& window : model.projections(reel, mask)) {
@@ -379,8 +442,8 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
         Features& into = next[step.combine(walks, window, reel)];
         for (int i = 0; i < 9; ++i) into[i] += shifted[i];
       }
-    }
-    current.swap(next);
+    });
+    std::swap(current, next);
   }
   return 1 - nothing;
 }
@@ -394,13 +457,13 @@ double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t
   // only until its run is decided, then its pay joins the win. A state whose win has passed the
   // threshold is a big win; one that cannot pass it with everything its alive walks may still pay
   // is not, and both leave the walk.
-  WalkMap<double> current{{startWalks(), 1.0}};
+  WalkMap<double> current;
+  current[startWalks()] = 1.0;
   ReelStep step(model);
   double big = 0;
   for (int reel = 0; reel < 5; ++reel) {
     WalkMap<double> next;
-    next.reserve(current.size() * 2);
-    for (const auto& [walks, p] : current) {
+    current.forEach([&](const Walks& walks, double p) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
       for (const Projection& window : model.plainProjections(reel, mask)) {
@@ -420,8 +483,8 @@ double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t
         after[kLines] = static_cast<uint8_t>(win);
         next[after] += p * window.p;
       }
-    }
-    current.swap(next);
+    });
+    std::swap(current, next);
   }
   return big;
 }
