@@ -26,7 +26,21 @@ struct Projection {
   int scatters;
   bool bonus;
   double p;
+  // A reel's list is sorted by rows: the first entry after those with this one's row 0 symbol, and
+  // after those with its row 0 and row 1 symbols.
+  uint32_t afterRow0 = 0, afterRows01 = 0;
 };
+
+void linkBlocks(std::vector<Projection>& list) {
+  for (size_t i = list.size(); i-- > 0;) {
+    const bool last = i + 1 == list.size();
+    const Projection* next = last ? nullptr : &list[i + 1];
+    list[i].afterRow0 = next && next->rows[0] == list[i].rows[0] ? next->afterRow0 : uint32_t(i + 1);
+    list[i].afterRows01 = next && next->rows[0] == list[i].rows[0] && next->rows[1] == list[i].rows[1]
+                              ? next->afterRows01
+                              : uint32_t(i + 1);
+  }
+}
 
 class Model {
  public:
@@ -61,6 +75,8 @@ class Model {
           rowsOnly[rows] += p;
         }
         for (const auto& [rows, p] : rowsOnly) plain_[reel][mask].push_back({rows, 0, false, p});
+        linkBlocks(projections_[reel][mask]);
+        linkBlocks(plain_[reel][mask]);
       }
     }
     // The most a walk can still pay: maxPay_[status][run] over the runs it can end with.
@@ -421,11 +437,23 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
     current.forEach([&](const Walks& walks, const Features& features) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
-      for (const Projection& window : model.projections(reel, mask)) {
-        bool sure = false;
-        for (int row = 0; row < 3 && !sure; ++row)
-          if (const RowEffect* e = step.effect(row, window.rows[row])) sure = e->sure;
-        if (sure) continue;
+      const std::vector<Projection>& windows = model.projections(reel, mask);
+      for (size_t i = 0; i < windows.size();) {
+        // A row whose symbol makes a hit rules out every window that shares it with this one.
+        const Projection& window = windows[i];
+        const RowEffect* e0 = step.effect(0, window.rows[0]);
+        const RowEffect* e1 = step.effect(1, window.rows[1]);
+        const RowEffect* e2 = step.effect(2, window.rows[2]);
+        if (e0 && e0->sure) {
+          i = window.afterRow0;
+          continue;
+        }
+        if (e1 && e1->sure) {
+          i = window.afterRows01;
+          continue;
+        }
+        ++i;
+        if (e2 && e2->sure) continue;
         Features shifted{};
         double mass = 0;
         for (int sc = 0; sc + window.scatters < 3; ++sc)
