@@ -48,6 +48,7 @@ class Model {
     const int count = static_cast<int>(symbols_.size());
     for (int reel = 0; reel < 5; ++reel) {
       const double n = machine.reelLength(reel);
+      reelLength_[reel] = n;
       if (n < 3) {
         valid_ = false;
         return;
@@ -107,6 +108,8 @@ class Model {
   int64_t minPay(uint8_t status, int run) const { return status < 2 ? 0 : minPay_[status][run]; }
   bool nonNegative() const { return nonNegative_; }
   int symbolCount() const { return static_cast<int>(symbols_.size()); }
+  const SymbolMeta* symbol(int i) const { return symbols_.at(i); }
+  double reelLength(int reel) const { return reelLength_[reel]; }
   int freeSpins(int scatters) const { return scatters >= 3 ? freeSpins_[std::min(scatters, 5) - 3] : 0; }
   static int row(int line, int reel) { return SlotPaylines::kRowsOfLine[line][reel]; }
 
@@ -154,6 +157,7 @@ class Model {
   std::array<int, 3> freeSpins_;
   std::array<std::array<std::vector<Projection>, 8>, 5> projections_, plain_;
   std::vector<std::array<int64_t, 6>> maxPay_, minPay_;
+  std::array<double, 5> reelLength_{};
   bool valid_ = true, nonNegative_ = true;
 };
 
@@ -406,9 +410,93 @@ class ReelStep {
     return after;
   }
 
+  // The reel's windows as this state sees them: the symbols of a row that do the same to its walks
+  // (and, with `features`, are alike as scatter and bonus) are one class, a row no walk takes is
+  // one class (or three: scatter, bonus, neither), and each class triple is one window, its
+  // probability counted over copies by inclusion and exclusion: the ordered distinct triples with
+  // a copy of A, B and C in rows 0, 1, 2 number |A||B||C| - |AB||C| - |AC||B| - |BC||A| + 2|ABC|.
+  // A window's rows hold a symbol of its class (-1 in a row no walk takes).
+  const std::vector<Projection>& windows(int reel, int mask, bool features) {
+    const int symbols = model_.symbolCount();
+    std::array<int, 3> classes{};
+    for (int row = 0; row < 3; ++row) {
+      std::vector<int>& of = classOf_[row];
+      std::vector<int>& first = representative_[row];
+      of.assign(symbols, -1);
+      first.clear();
+      for (int symbol = 0; symbol < symbols; ++symbol) {
+        const SymbolMeta* meta = model_.symbol(symbol);
+        if (meta->count(reel) <= 0) continue;
+        for (size_t c = 0; c < first.size() && of[symbol] < 0; ++c)
+          if (sameClass(row, mask, features, first[c], symbol)) of[symbol] = int(c);
+        if (of[symbol] < 0) {
+          of[symbol] = int(first.size());
+          first.push_back(symbol);
+        }
+      }
+      classes[row] = int(first.size());
+    }
+    const int k0 = classes[0], k1 = classes[1], k2 = classes[2];
+    single_.assign(3 * 64, 0);
+    pair01_.assign(k0 * k1, 0);
+    pair02_.assign(k0 * k2, 0);
+    pair12_.assign(k1 * k2, 0);
+    triple_.assign(k0 * k1 * k2, 0);
+    for (int symbol = 0; symbol < symbols; ++symbol) {
+      const int a = classOf_[0][symbol], b = classOf_[1][symbol], c = classOf_[2][symbol];
+      if (a < 0) continue;
+      const double n = model_.symbol(symbol)->count(reel);
+      single_[a] += n;
+      single_[64 + b] += n;
+      single_[128 + c] += n;
+      pair01_[a * k1 + b] += n;
+      pair02_[a * k2 + c] += n;
+      pair12_[b * k2 + c] += n;
+      triple_[(a * k1 + b) * k2 + c] += n;
+    }
+    const double n = model_.reelLength(reel), all = n * (n - 1) * (n - 2);
+    windows_.clear();
+    for (int a = 0; a < k0; ++a)
+      for (int b = 0; b < k1; ++b)
+        for (int c = 0; c < k2; ++c) {
+          const double A = single_[a], B = single_[64 + b], C = single_[128 + c];
+          const double count = A * B * C - pair01_[a * k1 + b] * C - pair02_[a * k2 + c] * B -
+                               pair12_[b * k2 + c] * A + 2 * triple_[(a * k1 + b) * k2 + c];
+          if (count <= 0) continue;
+          Projection window{};
+          int scatters = 0;
+          bool bonus = false;
+          for (int row = 0; row < 3; ++row) {
+            const int symbol = representative_[row][row == 0 ? a : row == 1 ? b : c];
+            window.rows[row] = mask & 1 << row ? symbol : -1;
+            scatters += model_.symbol(symbol)->isScatter();
+            bonus |= model_.symbol(symbol)->isBonus();
+          }
+          window.scatters = features ? scatters : 0;
+          window.bonus = features && bonus;
+          window.p = count / all;
+          windows_.push_back(window);
+        }
+    return windows_;
+  }
+
  private:
+  // Whether symbols x and y are one class in `row` (after prepare()).
+  bool sameClass(int row, int mask, bool features, int x, int y) const {
+    const SymbolMeta* a = model_.symbol(x);
+    const SymbolMeta* b = model_.symbol(y);
+    if (features && (a->isScatter() != b->isScatter() || a->isBonus() != b->isBonus())) return false;
+    if (!(mask & 1 << row)) return true;
+    const RowEffect& e = effects_[row][x];
+    const RowEffect& f = effects_[row][y];
+    return e.after == f.after && e.pay == f.pay && e.sure == f.sure;
+  }
+
   const Model& model_;
   std::array<std::vector<RowEffect>, 3> effects_;
+  std::array<std::vector<int>, 3> classOf_, representative_;
+  std::vector<double> single_, pair01_, pair02_, pair12_, triple_;
+  std::vector<Projection> windows_;
 };
 
 Walks startWalks() {
@@ -437,23 +525,11 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
     current.forEach([&](const Walks& walks, const Features& features) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
-      const std::vector<Projection>& windows = model.projections(reel, mask);
-      for (size_t i = 0; i < windows.size();) {
-        // A row whose symbol makes a hit rules out every window that shares it with this one.
-        const Projection& window = windows[i];
-        const RowEffect* e0 = step.effect(0, window.rows[0]);
-        const RowEffect* e1 = step.effect(1, window.rows[1]);
-        const RowEffect* e2 = step.effect(2, window.rows[2]);
-        if (e0 && e0->sure) {
-          i = window.afterRow0;
-          continue;
-        }
-        if (e1 && e1->sure) {
-          i = window.afterRows01;
-          continue;
-        }
-        ++i;
-        if (e2 && e2->sure) continue;
+      for (const Projection& window : step.windows(reel, mask, true)) {
+        bool sure = false;
+        for (int row = 0; row < 3 && !sure; ++row)
+          if (const RowEffect* e = step.effect(row, window.rows[row])) sure = e->sure;
+        if (sure) continue;
         Features shifted{};
         double mass = 0;
         for (int sc = 0; sc + window.scatters < 3; ++sc)
@@ -494,7 +570,7 @@ double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t
     current.forEach([&](const Walks& walks, double p) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
-      for (const Projection& window : model.plainProjections(reel, mask)) {
+      for (const Projection& window : step.windows(reel, mask, false)) {
         int64_t win = walks[kLines], least = win, most = win;
         for (int row = 0; row < 3; ++row)
           if (const RowEffect* e = step.effect(row, window.rows[row])) {
