@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -365,12 +366,16 @@ class ReelStep {
   void prepare(const Walks& walks, int reel, int mask) {
     for (int row = 0; row < 3; ++row) {
       if (!(mask & 1 << row)) continue;
+      std::array<int, kLines> lines;  // the row's alive walks
+      int count = 0;
+      for (int line = 0; line < kLines; ++line)
+        if (walks[line] != kEnded && Model::row(line, reel) == row) lines[count++] = line;
+      const std::span<const int> alive(lines.data(), count);
       for (int symbol = 0; symbol < model_.symbolCount(); ++symbol) {
         RowEffect& effect = effects_[row][symbol];
         effect = {walks, 0, false, 0, 0};
-        for (int line = 0; line < kLines; ++line) {
+        for (const int line : alive) {
           uint8_t& status = effect.after[line];
-          if (status == kEnded || Model::row(line, reel) != row) continue;
           effect.pay += model_.step(status, symbol, reel);
           if (status == kEnded) continue;
           if (reel == 4) {
@@ -384,8 +389,7 @@ class ReelStep {
         }
         effect.sure |= effect.pay > 0;
         effect.least = effect.most = effect.pay;
-        for (int line = 0; line < kLines; ++line) {
-          if (Model::row(line, reel) != row) continue;
+        for (const int line : alive) {
           effect.least += model_.minPay(effect.after[line], reel + 1);
           effect.most += model_.maxPay(effect.after[line], reel + 1);
         }
