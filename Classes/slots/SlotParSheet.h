@@ -24,8 +24,8 @@ class SlotParSheet {
     double hitFrequency = 0;  // spins that win anything (a line pay, free spins or the bonus)
     // Spins (free ones alike) whose line win exceeds 5 x total bet: NaN until bigWinFrequency().
     double bigWinFrequency = NAN;
-    double volatility = 0;    // standard deviation of a paid spin's whole return, in bets
-    double jointTotal = 0;    // the return again, from the distribution (equals total)
+    double volatility = 0;  // standard deviation of a paid spin's whole return, in bets
+    double jointTotal = 0;  // the return again, from the distribution (equals total)
   };
   struct Simulated {
     uint64_t spins = 0;

@@ -27,21 +27,7 @@ struct Projection {
   int scatters;
   bool bonus;
   double p;
-  // A reel's list is sorted by rows: the first entry after those with this one's row 0 symbol, and
-  // after those with its row 0 and row 1 symbols.
-  uint32_t afterRow0 = 0, afterRows01 = 0;
 };
-
-void linkBlocks(std::vector<Projection>& list) {
-  for (size_t i = list.size(); i-- > 0;) {
-    const bool last = i + 1 == list.size();
-    const Projection* next = last ? nullptr : &list[i + 1];
-    list[i].afterRow0 = next && next->rows[0] == list[i].rows[0] ? next->afterRow0 : uint32_t(i + 1);
-    list[i].afterRows01 = next && next->rows[0] == list[i].rows[0] && next->rows[1] == list[i].rows[1]
-                              ? next->afterRows01
-                              : uint32_t(i + 1);
-  }
-}
 
 class Model {
  public:
@@ -69,17 +55,10 @@ class Model {
             for (int mask = 0; mask < 8; ++mask)
               merged[mask][{mask & 1 ? a : -1, mask & 2 ? b : -1, mask & 4 ? c : -1, scatters, bonus}] += p;
           }
-      for (int mask = 0; mask < 8; ++mask) {
-        std::map<std::array<int, 3>, double> rowsOnly;
-        for (const auto& [k, p] : merged[mask]) {
-          const std::array<int, 3> rows{std::get<0>(k), std::get<1>(k), std::get<2>(k)};
-          projections_[reel][mask].push_back({rows, std::get<3>(k), std::get<4>(k), p});
-          rowsOnly[rows] += p;
-        }
-        for (const auto& [rows, p] : rowsOnly) plain_[reel][mask].push_back({rows, 0, false, p});
-        linkBlocks(projections_[reel][mask]);
-        linkBlocks(plain_[reel][mask]);
-      }
+      for (int mask = 0; mask < 8; ++mask)
+        for (const auto& [k, p] : merged[mask])
+          projections_[reel][mask].push_back(
+              {{std::get<0>(k), std::get<1>(k), std::get<2>(k)}, std::get<3>(k), std::get<4>(k), p});
     }
     // The most a walk can still pay: maxPay_[status][run] over the runs it can end with.
     maxPay_.assign(2 + count, {});
@@ -101,8 +80,6 @@ class Model {
 
   bool valid() const { return valid_; }
   const std::vector<Projection>& projections(int reel, int mask) const { return projections_[reel][mask]; }
-  // The same merged over the scatter count and bonus flag.
-  const std::vector<Projection>& plainProjections(int reel, int mask) const { return plain_[reel][mask]; }
   // The most a walk alive after `run` reels can still pay (0 when it is sure to pay nothing), and
   // the least it is sure to pay.
   int64_t maxPay(uint8_t status, int run) const { return status == kEnded ? 0 : maxPay_[status][run]; }
@@ -156,7 +133,7 @@ class Model {
  private:
   const engine::Vector<SymbolMeta*>& symbols_;
   std::array<int, 3> freeSpins_;
-  std::array<std::array<std::vector<Projection>, 8>, 5> projections_, plain_;
+  std::array<std::array<std::vector<Projection>, 8>, 5> projections_;
   std::vector<std::array<int64_t, 6>> maxPay_, minPay_;
   std::array<double, 5> reelLength_{};
   bool valid_ = true, nonNegative_ = true;
@@ -256,7 +233,6 @@ SlotSpinDistribution::Moments SlotSpinDistribution::moments(const SlotMachine& m
   features(model, m);
   return m;
 }
-
 
 namespace {
 
@@ -441,7 +417,7 @@ class ReelStep {
       classes[row] = int(first.size());
     }
     const int k0 = classes[0], k1 = classes[1], k2 = classes[2];
-    single_.assign(3 * 64, 0);
+    single_.assign(3 * symbols, 0);  // the copies of each class of rows 0, 1 and 2
     pair01_.assign(k0 * k1, 0);
     pair02_.assign(k0 * k2, 0);
     pair12_.assign(k1 * k2, 0);
@@ -451,8 +427,8 @@ class ReelStep {
       if (a < 0) continue;
       const double n = model_.symbol(symbol)->count(reel);
       single_[a] += n;
-      single_[64 + b] += n;
-      single_[128 + c] += n;
+      single_[symbols + b] += n;
+      single_[2 * symbols + c] += n;
       pair01_[a * k1 + b] += n;
       pair02_[a * k2 + c] += n;
       pair12_[b * k2 + c] += n;
@@ -463,9 +439,9 @@ class ReelStep {
     for (int a = 0; a < k0; ++a)
       for (int b = 0; b < k1; ++b)
         for (int c = 0; c < k2; ++c) {
-          const double A = single_[a], B = single_[64 + b], C = single_[128 + c];
-          const double count = A * B * C - pair01_[a * k1 + b] * C - pair02_[a * k2 + c] * B -
-                               pair12_[b * k2 + c] * A + 2 * triple_[(a * k1 + b) * k2 + c];
+          const double A = single_[a], B = single_[symbols + b], C = single_[2 * symbols + c];
+          const double count = A * B * C - pair01_[a * k1 + b] * C - pair02_[a * k2 + c] * B - pair12_[b * k2 + c] * A +
+                               2 * triple_[(a * k1 + b) * k2 + c];
           if (count <= 0) continue;
           Projection window{};
           int scatters = 0;

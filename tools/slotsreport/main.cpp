@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     } else if (machineName.empty() && arg[0] != '-') {
       machineName = arg;
     } else {
-      std::fprintf(stderr, "usage: quorvin-slots-report MACHINE [--spins N] [--seed S] [--no-big-win] [--resources DIR]\n");
+      std::fprintf(stderr,
+                   "usage: quorvin-slots-report MACHINE [--spins N] [--seed S] [--no-big-win] [--resources DIR]\n");
       return 2;
     }
   }
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
       // Every evaluated grid is an independent draw; the paid spins alone bound their number below.
       const double p = exact.bigWinFrequency, bigGap = std::fabs(simulated.bigWinFrequency - p);
       const double interval = 2.576 * std::sqrt(p * (1 - p) / double(simulated.spins));
-      std::printf("big-win agreement: |simulated - exact| = %.4f %% %s the 99 %% interval (± %.4f %%)\n",
-                  bigGap * 100, bigGap <= interval ? "within" : "OUTSIDE", interval * 100);
+      std::printf("big-win agreement: |simulated - exact| = %.4f %% %s the 99 %% interval (± %.4f %%)\n", bigGap * 100,
+                  bigGap <= interval ? "within" : "OUTSIDE", interval * 100);
       agree = agree && bigGap <= interval;
     }
     return agree ? 0 : 3;
