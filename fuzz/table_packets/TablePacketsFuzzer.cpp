@@ -1,7 +1,8 @@
 // Every byte string three clients can send to a table, mixed with disconnects, reconnects and the
 // passing of time, through the table's intake and the tests' dealer. Beyond not crashing: the
 // seats stay consistent, what the table sends decodes, relayed chat is clean and within its cap,
-// and the ledger never records a negative amount.
+// the ledger never records a negative amount, and a message that does not decode (or is over the
+// table's cap) sends nothing and changes no seat.
 //
 // Input: a sequence of steps; each starts with a byte `op`:
 //   op % 4 == 0: a message from client (op >> 2) % 3: two bytes of length (little-endian), then
@@ -15,6 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace quorvin::server::tables;
 using namespace quorvin::server::tables::testing;
@@ -55,6 +59,22 @@ void checkTable(TableDriver& driver, const TableSettings& settings,
   }
 }
 
+// What a refused message must leave as it was.
+std::vector<std::tuple<int64_t, int64_t, bool, bool>> seats(TableDriver& driver) {
+  std::vector<std::tuple<int64_t, int64_t, bool, bool>> occupants;
+  for (int s = 0; s < kSeats; ++s) {
+    const SeatInfo* seat = driver.table().seat(s);
+    occupants.push_back(seat ? std::tuple(seat->userId, seat->chips, seat->connected, seat->inRound)
+                             : std::tuple(int64_t{0}, int64_t{0}, false, false));
+  }
+  return occupants;
+}
+
+bool refused(const std::string& bytes) {
+  com::quorvinlabs::MessagePacket packet;
+  return bytes.size() > Table::kMaxPacketBytes || !packet.ParseFromString(bytes);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,7 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at < size) length |= static_cast<size_t>(data[at++]) << 8;
         length = std::min(length, size - at);
         if (peers[client]) {
-          driver.sendBytes(peers[client], std::string(reinterpret_cast<const char*>(data + at), length));
+          const std::string bytes(reinterpret_cast<const char*>(data + at), length);
+          checkTable(driver, settings, peers);
+          const auto before = seats(driver);
+          driver.sendBytes(peers[client], bytes);
+          if (refused(bytes)) {
+            check(seats(driver) == before);
+            for (const auto& peer : peers) check(!peer || peer->received.empty());
+          }
         }
         at += length;
         break;
