@@ -23,6 +23,8 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/CashierLayer.h"
+#include "lobby/QuorvinPurchases.h"
 #include "lobby/WelcomeLayer.h"
 
 namespace {
@@ -40,7 +42,7 @@ void raise(const char* event) {
 
 }  // namespace
 
-AppDelegate::AppDelegate() : makeWelcomeScene(&WelcomeLayer::createScene) {}
+AppDelegate::AppDelegate() : makeWelcomeScene(&WelcomeLayer::createScene), makeCashier(&CashierLayer::create) {}
 
 AppDelegate* AppDelegate::getInstance() {
   return dynamic_cast<AppDelegate*>(engine::Application::getInstance());
@@ -60,6 +62,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   files->addSearchPath("external/");
   files->addSearchPath(files->getWritablePath() + "Remote/");
   resource_manager::setupInitial();
+  QuorvinPurchases::getInstance()->loadIAPPlugin();
 
   if (makeWelcomeScene) {
     if (engine::Scene* scene = makeWelcomeScene()) director()->runWithScene(scene);
@@ -107,6 +110,9 @@ void AppDelegate::applicationWillEnterForeground() {
   if (engine::AudioEngine* audio = GameServices::audio()) audio->resumeBackgroundMusic();
   PlayTime::startPeriod();
   director()->getMainThreadQueue().post([] { raise("qv_foreground"); });
+  QuorvinPurchases* purchases = QuorvinPurchases::getInstance();
+  purchases->resetRetries();
+  purchases->reloadProducts();
 }
 
 double AppDelegate::getTotalLaunchTime() {

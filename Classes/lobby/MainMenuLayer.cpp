@@ -40,6 +40,9 @@
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
+#include "lobby/BonusWheelLayer.h"
+#include "lobby/LeaderboardLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "lobby/OBCardNode.h"
 #include "table/AvatarNode.h"
 
@@ -243,9 +246,9 @@ void MainMenuLayer::addButtons() {
     playClick();
     comingSoon("friends", "Friends Support is coming soon. Stay Tuned");
   });
-  leaderboardButton_ = imageButton("new_leaderboard", [] {
+  leaderboardButton_ = imageButton("new_leaderboard", [this] {
     playClick();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: LeaderboardLayer is not built yet");
+    if (LeaderboardLayer* board = LeaderboardLayer::create()) addChild(board, 500);
   });
   buyButton_ = imageButton("new_buy_btn", [] {
     playClick();
@@ -289,8 +292,35 @@ void MainMenuLayer::comingSoon(const char* analyticsName, const char* text) {
 }
 
 void MainMenuLayer::openSideMenu(bool settings) {
-  engine::log(engine::LogLevel::Info, "MainMenuLayer: the %s side menu (MenuLayerSide) is not built yet",
-              settings ? "settings" : "main");
+  MenuLayerSide* side = settings ? MenuLayerSide::create(false, 3) : MenuLayerSide::create(true, 4);
+  if (!side) return;
+  if (settings) {
+    for (MenuSideItemType type : {MENU_SIDE_VOLUME, MENU_SIDE_MUSIC, MENU_SIDE_RATE_US, MENU_SIDE_CONTACT_US}) {
+      side->addItem(type);
+    }
+  } else {
+    side->addItem(MENU_SIDE_FACEBOOK_LOGIN);
+    side->addItem(MENU_SIDE_RATE_US);
+    side->addCustomItem("icon_cash.png", "CLAIM LOST CHIPS", [] {
+      User* user = User::getInstance();
+      char subject[64];
+      std::snprintf(subject, sizeof subject, "User %d has lost chips", user->getUserId());
+      char chips[48];
+      std::snprintf(chips, sizeof chips, "Chips=%llu", static_cast<unsigned long long>(user->getCoins()));
+      const std::string body =
+          std::string(chips) + "\n\n Please describe below how many chips you lost and how ?\n\n";
+      std::string address = GameServices::settings().supportAddress;
+      if (address.rfind("mailto:", 0) != 0) address = "mailto:" + address;
+      GameServices::device().openUrl(address + "?subject=" + Utils::UriEncode(subject) +
+                                     "&body=" + Utils::UriEncode(body));
+    });
+    // The menu runs its own actions and keeps itself alive while it does.
+    side->addCustomItem("icon_star.png", "MORE GAMES", [this, side] {
+      drill("more");
+      side->removeFromParent();
+    });
+  }
+  addChild(side, 100);
 }
 
 void MainMenuLayer::listen(const char* event, std::function<void()> handler) {
@@ -335,10 +365,12 @@ void MainMenuLayer::onEnter() {
   User* user = User::getInstance();
   user->giveWelcomeBonus();
   const int today = Utils::getEpochDay();
-  if (store().getIntegerForKey("last_daily_bonus", -1) != today) {
+  const int previousBonusDay = store().getIntegerForKey("last_daily_bonus", -1);
+  if (previousBonusDay != today) {
     store().setIntegerForKey("last_daily_bonus", today);
     store().flush();
-    engine::log(engine::LogLevel::Info, "MainMenuLayer: BonusWheelLayer (the daily bonus wheel) is not built yet");
+    // The wheel decides the streak from the day recorded before today's.
+    if (BonusWheelLayer* wheel = BonusWheelLayer::create(previousBonusDay)) addChild(wheel, 100);
   }
   if (user->getCoins() == 0) raise("qv_buy_chips");
   user->maybeShowRatingPopup();

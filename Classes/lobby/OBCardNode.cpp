@@ -21,6 +21,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Dialogs.h"
 #include "lobby/LoadingLayer.h"
+#include "lobby/QuorvinPurchases.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/SearchTableLayer.h"
 
@@ -304,9 +305,7 @@ void OBCardNode::doAction() {
       User::getInstance()->rate();
       break;
     case LobbyPacket2::BUY:
-      // The store purchase belongs to the cashier.
-      engine::log(engine::LogLevel::Info, "OBCardNode: the purchase of %s is not built yet",
-                  action.inapp_productid().c_str());
+      QuorvinPurchases::getInstance()->purchase(action.inapp_productid());
       break;
     case LobbyPacket2::APP:
       GameServices::device().openUrl("market://details?id=" + action.android_package());

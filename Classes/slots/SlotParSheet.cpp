@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kLines = SlotPaylines::kLines;
+// A big win pays more than 5 total bets: more than 65 line bets at 13 lines.
+constexpr int64_t kBigWinLineBets = 5 * kLines;
 
 double choose3(double n) {
   return n * (n - 1) * (n - 2) / 6;
@@ -209,6 +211,7 @@ void SlotParSheet::joint(const SlotMachine& machine, Exact& e) {
   e.volatility = std::sqrt(std::max(0.0, square - mean * mean));
   e.jointTotal = mean;
   e.hitFrequency = SlotSpinDistribution::hitFrequency(machine);
+  e.bigWinFrequency = SlotSpinDistribution::bigWinFrequency(machine, kBigWinLineBets);
 }
 
 SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint64_t spins, uint32_t seed) {
@@ -253,7 +256,7 @@ SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint6
       (paid ? lines : free) += lineWin;
       (paid ? bonus : free) += bonusWin;
       spinReturn += lineWin + bonusWin;
-      if (lineWin > 5) ++bigWins;
+      bigWins += results->win(1) > uint64_t(kBigWinLineBets);
       if (paid) {
         hit = lineWin > 0 || results->getBonus() || results->getFreeSpins() > 0;
         fsTriggers += results->getFreeSpins() > 0;
@@ -317,7 +320,7 @@ std::string SlotParSheet::format(const std::string& name, const SlotMachine& mac
   add("free-spin trigger rate", e.freeSpinTrigger, s ? s->freeSpinTrigger : 0, true);
   add("bonus trigger rate", e.bonusTrigger, s ? s->bonusTrigger : 0, true);
   add("hit frequency", e.hitFrequency, s ? s->hitFrequency : 0, true);
-  add("big-win frequency (line win > 5 x bet; simulated only)", NAN, s ? s->bigWinFrequency : NAN, true);
+  add("big-win frequency (a spin's line win > 5 x bet)", e.bigWinFrequency, s ? s->bigWinFrequency : 0, true);
   add("volatility (sd of a paid spin's return, bets)", e.volatility, s ? s->volatility : 0, false);
   add("free spins won per spin", e.freeSpinsPerSpin, NAN, false);
   add("bonus round's expected prize (bets)", e.bonusMultiplier, NAN, false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -51,15 +53,44 @@ class Model {
             for (int mask = 0; mask < 8; ++mask)
               merged[mask][{mask & 1 ? a : -1, mask & 2 ? b : -1, mask & 4 ? c : -1, scatters, bonus}] += p;
           }
-      for (int mask = 0; mask < 8; ++mask)
-        for (const auto& [k, p] : merged[mask])
-          projections_[reel][mask].push_back(
-              {{std::get<0>(k), std::get<1>(k), std::get<2>(k)}, std::get<3>(k), std::get<4>(k), p});
+      for (int mask = 0; mask < 8; ++mask) {
+        std::map<std::array<int, 3>, double> rowsOnly;
+        for (const auto& [k, p] : merged[mask]) {
+          const std::array<int, 3> rows{std::get<0>(k), std::get<1>(k), std::get<2>(k)};
+          projections_[reel][mask].push_back({rows, std::get<3>(k), std::get<4>(k), p});
+          rowsOnly[rows] += p;
+        }
+        for (const auto& [rows, p] : rowsOnly) plain_[reel][mask].push_back({rows, 0, false, p});
+      }
     }
+    // The most a walk can still pay: maxPay_[status][run] over the runs it can end with.
+    maxPay_.assign(2 + count, {});
+    for (int status = 2; status < 2 + count; ++status)
+      for (int run = 5; run >= 0; --run)
+        maxPay_[status][run] = std::max(run < 5 ? maxPay_[status][run + 1] : 0, run ? pay(uint8_t(status), run) : 0);
+    // A walk of `run` reels that has reached its paying count ends with a run of `run` or more.
+    minPay_.assign(2 + count, {});
+    for (int status = 2; status < 2 + count; ++status)
+      for (int run = 5; run >= 1; --run)
+        if (run >= symbols_.at(status - 2)->getMinimumCountToWin())
+          minPay_[status][run] = std::min(run < 5 ? minPay_[status][run + 1] : INT64_MAX, pay(uint8_t(status), run));
+    for (int status = 2; status < 2 + count; ++status)
+      if (symbols_.at(status - 2)->isOrdinary())
+        for (int run = 0; run <= 5; ++run) maxPay_[kWild][run] = std::max(maxPay_[kWild][run], maxPay_[status][run]);
+    for (const SymbolMeta* s : symbols_)
+      for (int n = 1; n <= 5; ++n) nonNegative_ = nonNegative_ && s->getWinning(n) >= 0;
   }
 
   bool valid() const { return valid_; }
   const std::vector<Projection>& projections(int reel, int mask) const { return projections_[reel][mask]; }
+  // The same merged over the scatter count and bonus flag.
+  const std::vector<Projection>& plainProjections(int reel, int mask) const { return plain_[reel][mask]; }
+  // The most a walk alive after `run` reels can still pay (0 when it is sure to pay nothing), and
+  // the least it is sure to pay.
+  int64_t maxPay(uint8_t status, int run) const { return status == kEnded ? 0 : maxPay_[status][run]; }
+  int64_t minPay(uint8_t status, int run) const { return status < 2 ? 0 : minPay_[status][run]; }
+  bool nonNegative() const { return nonNegative_; }
+  int symbolCount() const { return static_cast<int>(symbols_.size()); }
   int freeSpins(int scatters) const { return scatters >= 3 ? freeSpins_[std::min(scatters, 5) - 3] : 0; }
   static int row(int line, int reel) { return SlotPaylines::kRowsOfLine[line][reel]; }
 
@@ -105,8 +136,9 @@ class Model {
  private:
   const engine::Vector<SymbolMeta*>& symbols_;
   std::array<int, 3> freeSpins_;
-  std::array<std::array<std::vector<Projection>, 8>, 5> projections_;
-  bool valid_ = true;
+  std::array<std::array<std::vector<Projection>, 8>, 5> projections_, plain_;
+  std::vector<std::array<int64_t, 6>> maxPay_, minPay_;
+  bool valid_ = true, nonNegative_ = true;
 };
 
 uint64_t pack(uint8_t a, uint8_t b, int64_t c, int64_t d) {
@@ -204,75 +236,192 @@ SlotSpinDistribution::Moments SlotSpinDistribution::moments(const SlotMachine& m
   return m;
 }
 
+
+namespace {
+
+// The walks of the 13 lines (one status each) and, in the big-win walk, the line win so far in
+// byte kLines; the rest is zero.
+using Walks = std::array<uint8_t, 16>;
+
+struct WalksHash {
+  size_t operator()(const Walks& walks) const {
+    uint64_t low, high;
+    std::memcpy(&low, walks.data(), 8);
+    std::memcpy(&high, walks.data() + 8, 8);
+    const uint64_t h = (low ^ (high * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+template <class Value>
+using WalkMap = std::unordered_map<Walks, Value, WalksHash>;
+
+// What one symbol in one row of a reel does to the alive walks through that row: their statuses
+// afterwards, what the walks that end there pay (at the last reel all of them end), and whether
+// one of them has paid or is sure to pay.
+struct RowEffect {
+  Walks after;
+  int64_t pay;
+  bool sure;
+  int64_t least, most;  // the pay with the least and the most the row's walks can still pay
+};
+
+// Steps a state's walks onto reel `reel` cell by cell rather than window by window: every row's
+// walks meet one symbol, so the 3 x symbols effects are worked out once per state and each of the
+// reel's windows only combines three of them.
+class ReelStep {
+ public:
+  explicit ReelStep(const Model& model) : model_(model) {
+    for (auto& row : effects_) row.resize(model.symbolCount());
+  }
+
+  // The rows the alive walks take on `reel`.
+  static int mask(const Walks& walks, int reel) {
+    int mask = 0;
+    for (int line = 0; line < kLines; ++line)
+      if (walks[line] != kEnded) mask |= 1 << Model::row(line, reel);
+    return mask;
+  }
+
+  void prepare(const Walks& walks, int reel, int mask) {
+    for (int row = 0; row < 3; ++row) {
+      if (!(mask & 1 << row)) continue;
+      for (int symbol = 0; symbol < model_.symbolCount(); ++symbol) {
+        RowEffect& effect = effects_[row][symbol];
+        effect = {walks, 0, false, 0, 0};
+        for (int line = 0; line < kLines; ++line) {
+          uint8_t& status = effect.after[line];
+          if (status == kEnded || Model::row(line, reel) != row) continue;
+          effect.pay += model_.step(status, symbol, reel);
+          if (status == kEnded) continue;
+          if (reel == 4) {
+            effect.pay += model_.finish(status);
+            status = kEnded;
+          } else if (model_.surePay(status, reel + 1)) {
+            effect.sure = true;
+          } else if (model_.maxPay(status, reel + 1) == 0) {
+            status = kEnded;  // it can pay nothing any more
+          }
+        }
+        effect.sure |= effect.pay > 0;
+        effect.least = effect.most = effect.pay;
+        for (int line = 0; line < kLines; ++line) {
+          if (Model::row(line, reel) != row) continue;
+          effect.least += model_.minPay(effect.after[line], reel + 1);
+          effect.most += model_.maxPay(effect.after[line], reel + 1);
+        }
+      }
+    }
+  }
+
+  const RowEffect* effect(int row, int symbol) const { return symbol < 0 ? nullptr : &effects_[row][symbol]; }
+
+  // The walks after a window: each alive walk as its row's effect left it.
+  Walks combine(const Walks& walks, const Projection& window, int reel) const {
+    Walks after = walks;
+    for (int line = 0; line < kLines; ++line) {
+      if (after[line] == kEnded) continue;
+      const int row = Model::row(line, reel);
+      after[line] = effects_[row][window.rows[row]].after[line];
+    }
+    return after;
+  }
+
+ private:
+  const Model& model_;
+  std::array<std::vector<RowEffect>, 3> effects_;
+};
+
+Walks startWalks() {
+  Walks walks{};
+  std::fill(walks.begin(), walks.begin() + kLines, kStart);
+  return walks;
+}
+
+}  // namespace
+
 double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
   const Model model(machine);
   if (!model.valid()) return 0;
-  // A state is the walks of the 13 lines; it carries the law of (scatters, bonus reels) so far,
-  // both below 3 (index 3 s + b): reaching 3 of either is a hit.
-  using Lines = std::array<uint8_t, kLines>;
+  // The spins that win nothing, reel by reel: a state is the alive walks, carrying the law of
+  // (scatters, bonus reels) so far, both below 3 (index 3 s + b). A window that makes a walk pay
+  // (or sure to), or brings either count to 3, is a hit and leaves the walk.
   using Features = std::array<double, 9>;
-  struct LinesHash {
-    size_t operator()(const Lines& lines) const {
-      uint64_t h = 1469598103934665603ull;
-      for (uint8_t l : lines) h = (h ^ l) * 1099511628211ull;
-      return static_cast<size_t>(h);
-    }
-  };
-  Lines start;
-  start.fill(kStart);
   Features none{};
   none[0] = 1;
-  std::unordered_map<Lines, Features, LinesHash> current{{start, none}};
-  double hit = 0;
+  WalkMap<Features> current{{startWalks(), none}};
+  ReelStep step(model);
+  double nothing = 0;
   for (int reel = 0; reel < 5; ++reel) {
-    std::unordered_map<Lines, Features, LinesHash> next;
-    for (const auto& [lines, features] : current) {
-      int mask = 0;
-      for (int line = 0; line < kLines; ++line)
-        if (lines[line] != kEnded) mask |= 1 << Model::row(line, reel);
-      for (const Projection& cell : model.projections(reel, mask)) {
-        Lines after = lines;
+    WalkMap<Features> next;
+    next.reserve(current.size() * 2);
+    for (const auto& [walks, features] : current) {
+      const int mask = ReelStep::mask(walks, reel);
+      step.prepare(walks, reel, mask);
+      for (const Projection& window : model.projections(reel, mask)) {
         bool sure = false;
-        for (int line = 0; line < kLines; ++line) {
-          uint8_t& status = after[line];
-          if (status == kEnded) continue;
-          sure |= model.step(status, cell.rows[Model::row(line, reel)], reel) > 0;
-          if (status == kEnded) continue;
-          // An alive walk that must pay, or one that pays at the end.
-          sure |= reel == 4 ? model.finish(status) > 0 : model.surePay(status, reel + 1);
-        }
+        for (int row = 0; row < 3 && !sure; ++row)
+          if (const RowEffect* e = step.effect(row, window.rows[row])) sure = e->sure;
+        if (sure) continue;
         Features shifted{};
         double mass = 0;
-        for (int sc = 0; sc < 3; ++sc) {
-          for (int bo = 0; bo < 3; ++bo) {
-            const double q = features[3 * sc + bo] * cell.p;
-            if (q == 0) continue;
+        for (int sc = 0; sc + window.scatters < 3; ++sc)
+          for (int bo = 0; bo + window.bonus < 3; ++bo) {
+            const double q = features[3 * sc + bo] * window.p;
+            shifted[3 * (sc + window.scatters) + bo + window.bonus] = q;
             mass += q;
-            const int s2 = sc + cell.scatters, b2 = bo + (cell.bonus ? 1 : 0);
-            if (s2 >= 3 || b2 >= 3) {
-              hit += q;
-            } else if (!sure) {
-              shifted[3 * s2 + b2] += q;
-            }
           }
-        }
-        if (sure) {
-          // Everything the features did not already count.
-          double counted = 0;
-          for (int sc = 0; sc < 3; ++sc)
-            for (int bo = 0; bo < 3; ++bo) {
-              const double q = features[3 * sc + bo] * cell.p;
-              if (sc + cell.scatters >= 3 || bo + (cell.bonus ? 1 : 0) >= 3) counted += q;
-            }
-          hit += mass - counted;
+        if (mass == 0) continue;
+        if (reel == 4) {
+          nothing += mass;
           continue;
         }
-        if (reel == 4) continue;
-        Features& into = next[after];
+        Features& into = next[step.combine(walks, window, reel)];
         for (int i = 0; i < 9; ++i) into[i] += shifted[i];
       }
     }
     current.swap(next);
   }
-  return hit;
+  return 1 - nothing;
+}
+
+double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t threshold) {
+  const Model model(machine);
+  if (!model.valid()) return 0;
+  // The cuts below need pays that never lower the win.
+  if (!model.nonNegative() || threshold < 0 || threshold > 254) return NAN;
+  // A state is the alive walks with the win so far (at most `threshold`): a walk keeps its status
+  // only until its run is decided, then its pay joins the win. A state whose win has passed the
+  // threshold is a big win; one that cannot pass it with everything its alive walks may still pay
+  // is not, and both leave the walk.
+  WalkMap<double> current{{startWalks(), 1.0}};
+  ReelStep step(model);
+  double big = 0;
+  for (int reel = 0; reel < 5; ++reel) {
+    WalkMap<double> next;
+    next.reserve(current.size() * 2);
+    for (const auto& [walks, p] : current) {
+      const int mask = ReelStep::mask(walks, reel);
+      step.prepare(walks, reel, mask);
+      for (const Projection& window : model.plainProjections(reel, mask)) {
+        int64_t win = walks[kLines], least = win, most = win;
+        for (int row = 0; row < 3; ++row)
+          if (const RowEffect* e = step.effect(row, window.rows[row])) {
+            win += e->pay;
+            least += e->least;
+            most += e->most;
+          }
+        if (least > threshold) {
+          big += p * window.p;
+          continue;
+        }
+        if (most <= threshold) continue;
+        Walks after = step.combine(walks, window, reel);
+        after[kLines] = static_cast<uint8_t>(win);
+        next[after] += p * window.p;
+      }
+    }
+    current.swap(next);
+  }
+  return big;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "slots/SlotMachine.h"
 
 // Exact figures of one spin at 13 lines under the reels' outcome model (each reel shows three
@@ -21,4 +23,8 @@ class SlotSpinDistribution {
   static Moments moments(const SlotMachine& machine);
   // P(W > 0 or N > 0 or b): the walks go forward until each state is decided.
   static double hitFrequency(const SlotMachine& machine);
+  // P(W > threshold), W in line bets (a big win is W > 5 x 13): the walks go forward keeping each
+  // line's status only until its run is decided. NaN when a multiplier is negative or the
+  // threshold is outside 0..254.
+  static double bigWinFrequency(const SlotMachine& machine, int64_t threshold);
 };

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kJokerMarkValue = 15;
+constexpr float kVisibleStrip = 0.33f;  // of a card width: what an overlapping card leaves in sight
+constexpr float kBigRankInset = 10;     // the big rank mark's distance from the card's left edge
 
 const char* stylePrefix(TPCardStyle style) {
   switch (style) {
@@ -118,13 +120,20 @@ engine::Node* TPCard::makeRankMark() const {
       big ? "table/conduit_bold_52.fnt" : "table/conduit_bold_30.fnt", rankText(card_->getValue()));
   if (!label) return nullptr;
   if (!big) label->setAdditionalKerning(-2);
+  if (big && label->getString().size() > 1) {
+    // Cards of a hand overlap so that only a strip of each stays in sight; the one two-digit rank
+    // is narrowed into it rather than half hidden under the next card (letters just fit).
+    const float room = kVisibleStrip * getSize(style_).width - kBigRankInset;
+    const float width = label->getContentSize().width;
+    if (width > room) label->setScaleX(room / width);
+  }
   if (isBlackSuit(card_->getSuit())) label->setColor(engine::Color3B::BLACK);
   return label;
 }
 
 void TPCard::placeRankMark() {
   const bool big = style_ == TPCardStyle::Big;
-  engine::Vec2 shift = big ? engine::Vec2(10, -10) : engine::Vec2(8, -10);
+  engine::Vec2 shift = big ? engine::Vec2(kBigRankInset, -10) : engine::Vec2(8, -10);
   if (!big && card_->getValue() == 10) shift.x -= 2;
   rankMark_->setAnchorPoint(engine::Vec2(0, 1));
   rankMark_->setPosition(engine::Vec2(0, getContentSize().height) + shift);

@@ -35,6 +35,7 @@ namespace {
 constexpr int kBackgroundZ = 0;
 constexpr int kStripZ = -1;
 constexpr int kPotZ = 1;
+constexpr float kPotGap = 6;  // between the pot's chips picture and its amount
 constexpr int kDecorationZ = 2;
 constexpr int kJokerZ = 4;
 constexpr int kCommonZ = 5;
@@ -274,6 +275,10 @@ void TPTable::placePotLabel() {
   const engine::Size box = potBox_->getContentSize();
   potLabel_->setAnchorPoint(Vec2(1, 0.5f));
   potLabel_->setPosition(box.width - 20, box.height / 2 + verticalOffset_);
+  // A long amount shrinks into the room right of the chips picture instead of running under it.
+  const float room = box.width - 20 - (20 + potChips_->getContentSize().width + kPotGap);
+  const float width = potLabel_->getContentSize().width;
+  potLabel_->setScale(width > room ? room / width : 1);
 }
 
 // Seat numbers.

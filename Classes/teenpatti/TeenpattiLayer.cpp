@@ -15,6 +15,8 @@
 #include "table/TableSound.h"
 #include "teenpatti/TPBetPickerAbstract.h"
 #include "teenpatti/TPBottomBar.h"
+#include "lobby/ChatLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "teenpatti/TeenpattiTutorial.h"
 
 using com::quorvinlabs::ControlPacket;
@@ -22,6 +24,8 @@ using com::quorvinlabs::MessagePacket;
 using com::quorvinlabs::TeenpattiPacket;
 
 namespace {
+
+constexpr int kChatZ = 1010;
 
 constexpr const char* kFirstPacketLine = "FIRST PACKET WE EXPECTING IS CONTROL PACKET";
 constexpr float kNoLimit = -1;
@@ -93,6 +97,16 @@ bool TeenpattiLayer::buildButtons() {
   Position::shift(menuButton_, 10, -10);
   Position::window(chatButton_, 100, 100, 1, 1);
   Position::shift(chatButton_, -10, -10);
+  // The chat screen waits hidden; its send hands the line to the table.
+  if (ChatLayer* chat = ChatLayer::create()) {
+    chat->setVisible(false);
+    chat->sendCallback = [this, chat](const std::string& line) {
+      chat->setVisible(false);
+      sendChat(line);
+    };
+    chat->closeCallback = [this] { chatButton_->setVisible(true); };
+    addChild(chat, kChatZ);
+  }
   return true;
 }
 
@@ -554,39 +568,26 @@ void TeenpattiLayer::sendChat(const std::string& text) {
 }
 
 void TeenpattiLayer::chatClicked() {
-  // The chat panel belongs to the lobby's chat; until it is built the button stays as it is.
-  engine::log(engine::LogLevel::Info, "TeenpattiLayer: the chat panel is not built yet");
+  playTableSound("sound/click_soft.mp3");
+  engine::Node* chat = getChildByName("chat");
+  if (!chat) return;
+  chatButton_->setVisible(false);
+  chat->setVisible(true);
 }
 
 void TeenpattiLayer::menuClicked() {
-  // A stand-in for the side menu until it is built: its two entries, BACK TO LOBBY and HELP.
-  if (sideMenu_) {
-    sideMenu_->setVisible(!sideMenu_->isVisible());
-    return;
-  }
-  engine::MenuItemSprite* back = Utils::createMenuButton("red", "BACK TO LOBBY", 2, 300);
-  engine::MenuItemSprite* help = Utils::createMenuButton("green", "HELP", 2, 300);
-  if (!back || !help) return;
-  back->setName("menu-back");
-  help->setName("menu-help");
-  back->setCallback([this](engine::Ref*) {
-    sideMenu_->setVisible(false);
-    leave();
-  });
-  help->setCallback([this](engine::Ref*) {
-    sideMenu_->setVisible(false);
+  playTableSound("sound/click_soft.mp3");
+  sideMenu_ = MenuLayerSide::create(true, 4);
+  if (!sideMenu_) return;
+  sideMenu_->addPopupItem("icon_back.png", "BACK TO LOBBY", [this] { leave(); });
+  sideMenu_->addCustomItem("icon_help.png", "HELP", [this] {
     if (TeenpattiTutorial* tutorial = TeenpattiTutorial::create(
             static_cast<com::quorvinlabs::TeenpattiGameType>(gameType_), true, true, 200)) {
       tutorial->setName("teenpatti-help");
       addChild(tutorial, kTutorialZ);
     }
   });
-  sideMenu_ = engine::Menu::create({back, help});
-  sideMenu_->setName("teenpatti-side-menu");
-  sideMenu_->setPosition(0, 0);
-  addChild(sideMenu_, kSideMenuZ);
-  Position::relative(back, menuButton_, 0, 0, 0, 1);
-  Position::shift(back, 0, -10);
-  Position::relative(help, back, 0, 0, 0, 1);
-  Position::shift(help, 0, -10);
+  sideMenu_->addItem(MENU_SIDE_VOLUME);
+  sideMenu_->addItem(MENU_SIDE_GET_CHIPS);
+  addChild(sideMenu_.get(), kSideMenuZ);
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "com/quorvinlabs/messages.pb.h"
+#include "engine/base/RefPtr.h"
+#include "lobby/MenuLayerSide.h"
 #include "table/TPNetworkLayer.h"
 #include "table/TPTable.h"
 
@@ -63,7 +65,7 @@ class TeenpattiLayer : public TPNetworkLayer {
   TPBottomBar* getBottomBar() const { return bar_; }
   engine::MenuItemSprite* getMenuButton() const { return menuButton_; }
   engine::MenuItemSprite* getChatButton() const { return chatButton_; }
-  engine::Menu* getSideMenu() const { return sideMenu_; }
+  MenuLayerSide* getSideMenu() const { return sideMenu_.get(); }
   int getMySeat() const { return mySeat_; }
   bool isSeen() const { return seen_; }
   uint64_t getStake() const { return stake_; }
@@ -101,7 +103,7 @@ class TeenpattiLayer : public TPNetworkLayer {
   TPBottomBar* bar_ = nullptr;
   engine::MenuItemSprite* menuButton_ = nullptr;
   engine::MenuItemSprite* chatButton_ = nullptr;
-  engine::Menu* sideMenu_ = nullptr;
+  engine::RefPtr<MenuLayerSide> sideMenu_;  // the latest the menu button made
   engine::WebSocket* openSocket_ = nullptr;
   int mySeat_ = -1;
   bool seen_ = false;

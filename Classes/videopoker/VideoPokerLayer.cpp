@@ -28,6 +28,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "lobby/MainMenuLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "ui/PopupLayer.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerHand.h"
@@ -47,7 +48,6 @@ constexpr const char* kFlipSound = "videopoker/sound/card_flip_1.mp3";
 constexpr const char* kHeldSound = "videopoker/sound/held.mp3";
 constexpr const char* kWinSound = "videopoker/sound/game_win.mp3";
 constexpr const char* kBetSound = "videopoker/sound/bet.mp3";
-constexpr const char* kLeaveQuestion = "Are you sure you want to leave the game ?";
 
 const Rect kValueBoxInsets(5, 5, 129, 41);
 const Rect kPanelInsets(10, 10, 118, 113);
@@ -59,6 +59,7 @@ constexpr float kWinX = 500, kWinWidth = 150;
 constexpr float kValuePadding = 12;
 constexpr float kDealInset = 20;
 constexpr float kMenuInset = 10;
+constexpr int kSideMenuZ = 1010;
 constexpr float kCardLeft = 15, kCardGap = 25, kCardLift = 20;
 constexpr float kRowTextInset = 20, kTopRowTextInset = 40, kTopRowExtraLift = 10;
 constexpr float kTopRowHeight = 88, kTallTopRowHeight = 46;
@@ -598,13 +599,16 @@ void VideoPokerLayer::floatBet(int64_t amount) {
       engine::EaseExponentialOut::create(engine::FadeOut::create(kFloatFadeTime))));
 }
 
-// Until the side menu exists, the menu button is its BACK TO LOBBY entry, with the same question.
 void VideoPokerLayer::menuClicked() {
   playEffect(kClickSound);
-  PopupLayer* question = PopupLayer::create(kLeaveQuestion, "Yes", "Stay Here");
-  if (!question) return;
-  question->okCallback = [] { MainMenuLayer::launchLobby(); };
-  question->show();
+  MenuLayerSide* side = MenuLayerSide::create(true, 5);
+  if (!side) return;
+  side->addCustomItem("icon_help.png", "HELP", [this] { showHelp(); });
+  side->addItem(MENU_SIDE_MUSIC);
+  side->addItem(MENU_SIDE_VOLUME);
+  side->addItem(MENU_SIDE_GET_CHIPS);
+  side->addPopupItem("icon_back.png", "BACK TO LOBBY", [] { MainMenuLayer::launchLobby(); });
+  addChild(side, kSideMenuZ);
 }
 
 void VideoPokerLayer::showHelp() {

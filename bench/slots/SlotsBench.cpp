@@ -72,6 +72,17 @@ BENCHMARK(BM_ParSheetMoments)->Unit(benchmark::kMillisecond);
 void BM_ParSheetHitFrequency(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SlotSpinDistribution::hitFrequency(classic()));
 }
-BENCHMARK(BM_ParSheetHitFrequency)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParSheetHitFrequency)->Unit(benchmark::kMillisecond);
+
+void BM_ParSheetBigWinFrequency(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SlotSpinDistribution::bigWinFrequency(classic(), 65));
+}
+BENCHMARK(BM_ParSheetBigWinFrequency)->Unit(benchmark::kMillisecond);
+
+// Everything quorvin-slots-report computes exactly for a machine.
+void BM_ParSheetWhole(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(SlotParSheet::exact(classic(), true));
+}
+BENCHMARK(BM_ParSheetWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 
 using Kind = SessionScript::Command::Kind;
@@ -64,11 +65,40 @@ void ScriptPlayer::beforeFrame(float dt) {
         advance();
         return;  // the picture is of this frame
       case Kind::WaitNode:
-        if (!waitForNode(command)) return;
+        if (!waitFor(command, findVisibleNode(scene(), command.text) != nullptr,
+                     "no visible node named \"" + command.text + "\"")) {
+          return;
+        }
+        advance();
+        break;
+      case Kind::WaitText:
+        if (!waitFor(command, findVisibleText(scene(), command.text) != nullptr,
+                     "no visible text \"" + command.text + "\"")) {
+          return;
+        }
+        advance();
+        break;
+      case Kind::TapNode:
+      case Kind::TapText:
+        if (phase_ == 0) {
+          const bool byName = command.kind == Kind::TapNode;
+          const engine::Node* node =
+              byName ? findNodeOnScreen(scene(), command.text) : findTextOnScreen(scene(), command.text);
+          if (!node) {
+            fail(command, std::string(byName ? "no visible node named" : "no visible text") + " \"" + command.text +
+                              "\" on screen");
+            return;
+          }
+          tapAt_ = middle(*node);
+          if (hooks_.touchBegan) hooks_.touchBegan(tapAt_);
+          phase_ = 1;
+          return;
+        }
+        if (hooks_.touchEnded) hooks_.touchEnded(tapAt_);
         advance();
         break;
       case Kind::ExpectNode:
-        if (!findVisibleNode(hooks_.scene ? hooks_.scene() : nullptr, command.text)) {
+        if (!findVisibleNode(scene(), command.text)) {
           fail(command, "no visible node named \"" + command.text + "\"");
           return;
         }
@@ -78,8 +108,8 @@ void ScriptPlayer::beforeFrame(float dt) {
   }
 }
 
-bool ScriptPlayer::waitForNode(const SessionScript::Command& command) {
-  if (findVisibleNode(hooks_.scene ? hooks_.scene() : nullptr, command.text)) return true;
+bool ScriptPlayer::waitFor(const SessionScript::Command& command, bool found, const std::string& what) {
+  if (found) return true;
   const auto now = std::chrono::steady_clock::now();
   if (phase_ == 0) {
     phase_ = 1;
@@ -87,7 +117,7 @@ bool ScriptPlayer::waitForNode(const SessionScript::Command& command) {
   } else if (std::chrono::duration<float>(now - waitStart_).count() > command.seconds) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(command.seconds));
-    fail(command, "no visible node named \"" + command.text + "\" after " + seconds + " s");
+    fail(command, what + " after " + seconds + " s");
   }
   return false;
 }
@@ -113,6 +143,56 @@ engine::Node* ScriptPlayer::findVisibleNode(engine::Node* root, const std::strin
     if (engine::Node* found = findVisibleNode(child, name)) return found;
   }
   return nullptr;
+}
+
+engine::Node* ScriptPlayer::findOnScreen(engine::Node* root,
+                                         const std::function<bool(const engine::Node&)>& wanted) {
+  if (!root) return nullptr;
+  const engine::Size screen = root->getContentSize();
+  const auto onScreen = [&](const engine::Node& node) {
+    if (screen.width <= 0 || screen.height <= 0) return true;
+    const engine::Vec2 p = root->convertToNodeSpace(middle(node));
+    return p.x >= 0 && p.y >= 0 && p.x <= screen.width && p.y <= screen.height;
+  };
+  engine::Node* found = nullptr;
+  const std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+    if (found || !node->isVisible()) return;
+    if (wanted(*node) && onScreen(*node)) {
+      found = node;
+      return;
+    }
+    for (engine::Node* child : node->getChildren()) visit(child);
+  };
+  visit(root);
+  return found;
+}
+
+engine::Node* ScriptPlayer::findNodeOnScreen(engine::Node* root, const std::string& name) {
+  return findOnScreen(root, [&](const engine::Node& node) { return node.getName() == name; });
+}
+
+engine::Node* ScriptPlayer::findTextOnScreen(engine::Node* root, const std::string& text) {
+  return findOnScreen(root, [&](const engine::Node& node) {
+    const auto* label = dynamic_cast<const engine::Label*>(&node);
+    return label && label->getString() == text;
+  });
+}
+
+engine::Node* ScriptPlayer::findVisibleText(engine::Node* root, const std::string& text) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (const auto* label = dynamic_cast<const engine::Label*>(root);
+      label && label->getString().find(text) != std::string::npos) {
+    return root;
+  }
+  for (engine::Node* child : root->getChildren()) {
+    if (engine::Node* found = findVisibleText(child, text)) return found;
+  }
+  return nullptr;
+}
+
+engine::Vec2 ScriptPlayer::middle(const engine::Node& node) {
+  const engine::Size size = node.getContentSize();
+  return node.convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 }
 
 void ScriptPlayer::fail(const SessionScript::Command& command, const std::string& what) {

@@ -40,22 +40,33 @@ class ScriptPlayer {
 
   // The visible node of that name in the tree under root, or null.
   static engine::Node* findVisibleNode(engine::Node* root, const std::string& name);
+  // The first visible node of that name whose middle lies inside root's own rectangle (any point
+  // when root has no size), or null; a node scrolled out of view does not count.
+  static engine::Node* findNodeOnScreen(engine::Node* root, const std::string& name);
+  // The same for the first visible label whose text is exactly the given one.
+  static engine::Node* findTextOnScreen(engine::Node* root, const std::string& text);
+  // The first visible label under root whose text holds the given text, or null.
+  static engine::Node* findVisibleText(engine::Node* root, const std::string& text);
 
  private:
   void fail(const SessionScript::Command& command, const std::string& what);
+  static engine::Node* findOnScreen(engine::Node* root, const std::function<bool(const engine::Node&)>& wanted);
+  engine::Node* scene() const { return hooks_.scene ? hooks_.scene() : nullptr; }
+  static engine::Vec2 middle(const engine::Node& node);  // in world space
   void advance() {
     ++next_;
     phase_ = 0;
     elapsed_ = 0;
   }
-  bool waitForNode(const SessionScript::Command& command);
+  bool waitFor(const SessionScript::Command& command, bool found, const std::string& what);
 
   SessionScript script_;
   Hooks hooks_;
   size_t next_ = 0;
   int phase_ = 0;
   float elapsed_ = 0;
-  std::chrono::steady_clock::time_point waitStart_;  // of a wait-node, from its phase 1
+  std::chrono::steady_clock::time_point waitStart_;  // of a wait-node or wait-text, from its phase 1
+  engine::Vec2 tapAt_;                                // where a tap-node pressed
   std::string pendingShot_;
   int pendingShotLine_ = 0;
   bool failed_ = false;

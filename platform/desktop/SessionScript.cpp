@@ -27,18 +27,22 @@ struct Grammar {
   SessionScript::Command::Kind kind;
   size_t numbers;  // leading numeric arguments
   bool text;       // one word after them
+  bool rest;      // the text is the rest of the line
 };
 
 constexpr Grammar kGrammar[] = {
-    {"tap", SessionScript::Command::Kind::Tap, 2, false},
-    {"drag", SessionScript::Command::Kind::Drag, 5, false},
-    {"wait", SessionScript::Command::Kind::Wait, 1, false},
-    {"key", SessionScript::Command::Kind::Key, 0, true},
-    {"shot", SessionScript::Command::Kind::Shot, 0, true},
-    {"expect-node", SessionScript::Command::Kind::ExpectNode, 0, true},
-    {"wait-node", SessionScript::Command::Kind::WaitNode, 1, true},
-    {"background", SessionScript::Command::Kind::Background, 0, false},
-    {"foreground", SessionScript::Command::Kind::Foreground, 0, false},
+    {"tap", SessionScript::Command::Kind::Tap, 2, false, false},
+    {"drag", SessionScript::Command::Kind::Drag, 5, false, false},
+    {"wait", SessionScript::Command::Kind::Wait, 1, false, false},
+    {"key", SessionScript::Command::Kind::Key, 0, true, false},
+    {"shot", SessionScript::Command::Kind::Shot, 0, true, false},
+    {"expect-node", SessionScript::Command::Kind::ExpectNode, 0, true, false},
+    {"wait-node", SessionScript::Command::Kind::WaitNode, 1, true, false},
+    {"tap-node", SessionScript::Command::Kind::TapNode, 0, true, false},
+    {"wait-text", SessionScript::Command::Kind::WaitText, 1, true, true},
+    {"tap-text", SessionScript::Command::Kind::TapText, 0, true, true},
+    {"background", SessionScript::Command::Kind::Background, 0, false, false},
+    {"foreground", SessionScript::Command::Kind::Foreground, 0, false, false},
 };
 
 }  // namespace
@@ -68,9 +72,10 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     }
     if (!grammar) return fail("unknown command \"" + std::string(parts[0]) + "\"");
     const size_t wanted = grammar->numbers + (grammar->text ? 1 : 0);
-    if (parts.size() - 1 != wanted) {
-      return fail(std::string(grammar->name) + " takes " + std::to_string(wanted) + " argument" +
-                  (wanted == 1 ? "" : "s"));
+    const bool countFits = grammar->rest ? parts.size() - 1 >= wanted : parts.size() - 1 == wanted;
+    if (!countFits) {
+      return fail(std::string(grammar->name) + " takes " + (grammar->rest ? "at least " : "") +
+                  std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s"));
     }
     float n[5] = {};
     for (size_t i = 0; i < grammar->numbers; ++i) {
@@ -90,13 +95,21 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
         break;
       case Command::Kind::Wait:
       case Command::Kind::WaitNode:
+      case Command::Kind::WaitText:
         command.seconds = n[0];
         break;
       default:
         break;
     }
     if (command.seconds < 0) return fail("a time cannot be negative");
-    if (grammar->text) command.text = std::string(parts.back());
+    if (grammar->rest) {
+      // From the first word of the text to the end of the line, as written.
+      const std::string_view& first = parts[1 + grammar->numbers];
+      const std::string_view& last = parts.back();
+      command.text = std::string(first.data(), static_cast<size_t>(last.data() + last.size() - first.data()));
+    } else if (grammar->text) {
+      command.text = std::string(parts.back());
+    }
     script.commands.push_back(std::move(command));
   }
   return script;

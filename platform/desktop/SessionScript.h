@@ -17,18 +17,24 @@
 //   wait-node SECONDS NAME      waits until a visible node of that name is on screen; fails the run
 //                               when it has not come after that many seconds of real time (a
 //                               server's answer takes real time, even when frames are --fast)
+//   tap-node NAME               taps the middle of the first visible node of that name whose middle
+//                               is on screen, wherever the layout has put it; fails the run if none is
+//   wait-text SECONDS TEXT...   as wait-node, for a visible label whose text holds TEXT (the rest of
+//                               the line, spaces and all)
+//   tap-text TEXT...            taps the middle of the first visible label on screen whose text is
+//                               exactly TEXT (a button's caption); fails the run if none is
 //   background, foreground      the application leaves or comes back to the screen
 // Blank lines and text after # are ignored.
 struct SessionScript {
   static constexpr size_t kMaxBytes = size_t{256} << 10;
 
   struct Command {
-    enum class Kind { Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, Background, Foreground };
+    enum class Kind { Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, TapNode, WaitText, TapText, Background, Foreground };
     Kind kind = Kind::Wait;
     engine::Vec2 from;
     engine::Vec2 to;
     float seconds = 0;
-    std::string text;  // key name, file or node name
+    std::string text;  // key name, file, node name or label text
     int line = 0;
   };
 

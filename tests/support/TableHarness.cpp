@@ -1,7 +1,9 @@
 #include "tests/support/TableHarness.h"
 
 #pragma GCC diagnostic push  // as in the header
+#ifndef __clang__  // clang has no such warning
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>

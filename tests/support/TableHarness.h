@@ -6,7 +6,9 @@
 // GCC 12 with the sanitizers reports Beast's HTTP parser (an optional in content_length) as maybe
 // uninitialised where it is not; the report sits in Beast's headers, first included here.
 #pragma GCC diagnostic push
+#ifndef __clang__  // clang has no such warning
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>

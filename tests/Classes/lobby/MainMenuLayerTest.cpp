@@ -11,6 +11,7 @@
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/HttpRequest.h"
+#include "lobby/BonusWheelLayer.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/OBCardNode.h"
 #include "core/Utils.h"
@@ -157,7 +158,10 @@ TEST_F(MainMenuLayerTest, BonusBadgeCountsDownTheWheelComesOnceADayAndAnEmptyWal
   lobby->layoutBottom();
   EXPECT_EQ(lobby->getBonusLabel()->getString(), "00:30");
   EXPECT_EQ(store_.getIntegerForKey("last_daily_bonus", -1), Utils::getEpochDay());
-  EXPECT_TRUE(anyLogLineContains("BonusWheelLayer (the daily bonus wheel) is not built yet"));
+  BonusWheelLayer* wheel = find<BonusWheelLayer>();
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->getParent(), lobby);
+  EXPECT_EQ(wheel->getLocalZOrder(), 100);
   EXPECT_EQ(raised("qv_buy_chips"), 0);
 
   // Bar: buy + 141 + coin + balance + 30, the avatar inside, the badge on its right.
@@ -171,13 +175,9 @@ TEST_F(MainMenuLayerTest, BonusBadgeCountsDownTheWheelComesOnceADayAndAnEmptyWal
   clearRaised();
   lobby->removeFromParent();
   setCoins(0);
-  const size_t lines = logLines().size();
   open();
   EXPECT_EQ(raised("qv_buy_chips"), 1);
-  auto later = logLines();
-  EXPECT_FALSE(std::any_of(later.begin() + static_cast<long>(lines), later.end(), [](const std::string& l) {
-    return l.find("BonusWheelLayer") != std::string::npos;
-  })) << "the wheel is offered once a day";
+  EXPECT_EQ(find<BonusWheelLayer>(), nullptr) << "the wheel is offered once a day";
 }
 
 TEST_F(MainMenuLayerTest, AResumeRecordLastsUntilItsTimeout) {
@@ -232,6 +232,7 @@ TEST_F(MainMenuLayerTest, DrillOpensAnInstalledSubLobbyDownloadsAMissingOneAndBa
 }
 
 TEST_F(MainMenuLayerTest, ATapOnACardRunsItADragThatStartsOnItDoesNot) {
+  store_.setIntegerForKey("last_daily_bonus", Utils::getEpochDay());  // no wheel over the cards
   MainMenuLayer* lobby = open();
   serveLobby(lobbyOf({app("first"), app("second")}));
   director_.advance(2);

@@ -148,6 +148,7 @@ TEST_F(ParSheetTest, SpinDistributionMatchesEveryGridOfATinyMachine) {
   }
   SlotSpinDistribution::Moments brute;
   double hits = 0, grids = 0;
+  std::map<double, double> wins;  // grids by line win
   SlotGrid grid{};
   SlotOutcome outcome;
   for (const auto& t0 : triples[0])
@@ -169,6 +170,7 @@ TEST_F(ParSheetTest, SpinDistributionMatchesEveryGridOfATinyMachine) {
             brute.nb += n * b;
             brute.b += b;
             hits += w > 0 || n > 0 || b > 0;
+            ++wins[w];
             ++grids;
           }
   const SlotSpinDistribution::Moments m = SlotSpinDistribution::moments(machine);
@@ -178,6 +180,13 @@ TEST_F(ParSheetTest, SpinDistributionMatchesEveryGridOfATinyMachine) {
         std::tuple{"E[Nb]", m.nb, brute.nb}, std::tuple{"P(b)", m.b, brute.b}})
     EXPECT_NEAR(exact, counted / grids, 1e-9 * std::max(1.0, counted / grids)) << name;
   EXPECT_NEAR(SlotSpinDistribution::hitFrequency(machine), hits / grids, 1e-12);
+  // The law of the line win across its range, the cuts of the walk on either side of each threshold.
+  for (const int64_t threshold : {0, 1, 5, 20, 27, 60, 100}) {
+    double above = 0;
+    for (const auto& [w, count] : wins) above += w > double(threshold) ? count : 0;
+    EXPECT_NEAR(SlotSpinDistribution::bigWinFrequency(machine, threshold), above / grids, 1e-12)
+        << "P(W > " << threshold << ")";
+  }
   EXPECT_NEAR(SlotParSheet::exact(machine).lineReturn, brute.w / grids / 13, 1e-12) << "line return";
 }
 

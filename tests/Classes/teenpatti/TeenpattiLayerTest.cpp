@@ -22,6 +22,8 @@
 #include "teenpatti/TPBetPickerTwoOptions.h"
 #include "teenpatti/TPBottomBar.h"
 #include "teenpatti/TeenpattiLayer.h"
+#include "ui/PopupLayer.h"
+#include "ui/QVListLayer.h"
 #include "teenpatti/TeenpattiTutorial.h"
 
 namespace teenpatti_test {
@@ -431,16 +433,26 @@ TEST_F(TeenpattiLayerTest, ASideshowAskedOfThePlayerIsAnsweredAndShown) {
 TEST_F(TeenpattiLayerTest, TheMenuLeadsToTheRulesAndBackToTheLobby) {
   play({reset(6), sit(ControlPacket::SEAT, kMe, "42", "Me")});
   director_.tap(centreOf(layer_->getMenuButton()));
-  ASSERT_TRUE(layer_->getSideMenu() && layer_->getSideMenu()->isVisible());
-  director_.tap(centreOf(layer_->getSideMenu()->getChildByName("menu-help")));
+  MenuLayerSide* side = layer_->getSideMenu();
+  ASSERT_TRUE(side && side->isVisible());
+  EXPECT_EQ(side->getLocalZOrder(), TeenpattiLayer::kSideMenuZ);
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
+                                                                 MENU_SIDE_GET_CHIPS}));
+  director_.tap(centreOf(side->getList()->getItem(1)));  // HELP
   auto* help = dynamic_cast<TeenpattiTutorial*>(layer_->getChildByName("teenpatti-help"));
   ASSERT_TRUE(help);
   EXPECT_EQ(help->getVariant(), 6);
   EXPECT_EQ(help->getLocalZOrder(), TeenpattiLayer::kTutorialZ);
   director_.tap(centreOf(help->getCloseButton()));
   director_.step();
-  director_.tap(centreOf(layer_->getMenuButton()));
-  director_.tap(centreOf(layer_->getSideMenu()->getChildByName("menu-back")));
+  director_.tap(centreOf(side->getList()->getItem(0)));  // BACK TO LOBBY, after its question
+  director_.step();
+  PopupLayer* question = nullptr;
+  for (engine::Node* child : director_.director()->getRunningScene()->getChildren()) {
+    if (auto* popup = dynamic_cast<PopupLayer*>(child)) question = popup;
+  }
+  ASSERT_TRUE(question);
+  director_.tap(centreOf(question->getConfirmButton()));
   EXPECT_EQ(sentControl(), (std::vector<ControlPacket::Command>{ControlPacket::LEAVE}));
   director_.advance(2.1f);
   EXPECT_EQ(lobbyLaunches_, 1);

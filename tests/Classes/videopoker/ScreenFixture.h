@@ -22,6 +22,7 @@
 #include "engine/services/RecordingHttpClient.h"
 #include "engine/services/SilentAudioEngine.h"
 #include "tests/support/HeadlessDirector.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "videopoker/VideoPokerLayer.h"
 
 namespace videopoker_test {
@@ -69,8 +70,10 @@ class ScreenFixture : public ::testing::Test {
     services.plugins = &plugins_;
     services.makeDownloader = [] { return std::make_unique<engine::RecordingDownloader>(); };
     GameServices::install(std::move(services));
-    // The video poker pack as the asset generator stages it, as if installed.
+    // The folders the game makes at start go to a folder of the test's own, not the user's.
     engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setWritablePath(writable_.pathWithSlash());
+    // The video poker pack as the asset generator stages it, as if installed.
     files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
     resource_manager::setupInitial();
     auto* frames = engine::SpriteFrameCache::getInstance();
@@ -123,6 +126,7 @@ class ScreenFixture : public ::testing::Test {
     return node->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
   }
 
+  engine::testing::TemporaryDirectory writable_;
   engine::MemoryUserDefault store_;
   engine::RecordingHttpClient http_;
   engine::RecordingDialogs dialogs_;

@@ -11,7 +11,9 @@
 #include "engine/scene/Scale9Sprite.h"
 #include "engine/scene/Sprite.h"
 #include "lobby/MainMenuLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "ui/PopupLayer.h"
+#include "ui/QVListLayer.h"
 #include "ui/QVEffects.h"
 #include "videopoker/VideoPokerHand.h"
 #include "videopoker/VideoPokerTutorial.h"
@@ -457,12 +459,22 @@ TEST_F(VideoPokerLayerTest, HelpOpensTheModalTutorialAndTheMenuAsksBeforeLeaving
   director_.tap(centreOf(help->getCloseButton()));
   EXPECT_EQ(help->getParent(), nullptr);
 
-  // The menu asks before leaving: "Stay Here" keeps the game, "Yes" goes to the lobby.
+  // The side menu's BACK TO LOBBY asks before leaving: "Stay Here" keeps the game, "Yes" goes to
+  // the lobby.
   for (bool leave : {false, true}) {
     SCOPED_TRACE(leave);
     audio_.clearCalls();
     director_.tap(centreOf(layer->getMenuButton()));
     EXPECT_EQ(playedCount("sound/click_soft.mp3"), 1);
+    // The one on view: a menu that "Stay Here" left hidden stays on the screen, inert.
+    MenuLayerSide* side = nullptr;
+    for (engine::Node* child : layer->getChildren()) {
+      if (auto* menu = dynamic_cast<MenuLayerSide*>(child); menu && menu->isVisible()) side = menu;
+    }
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_CUSTOM, MENU_SIDE_MUSIC, MENU_SIDE_VOLUME,
+                                                                   MENU_SIDE_GET_CHIPS, MENU_SIDE_POPUP}));
+    director_.tap(centreOf(side->getList()->getItem(4)));
     director_.step();
     PopupLayer* question = find<PopupLayer>();
     ASSERT_NE(question, nullptr);

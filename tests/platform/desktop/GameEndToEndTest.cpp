@@ -53,6 +53,8 @@ TEST(GameEndToEndTest, GuestLoginReachesTheLobbyItsSubLobbyAndTheLaunchFlow) {
                                     "shot " + welcome.string() + "\n"
                                     "tap 512 55          # Login as Guest\n"
                                     "wait-node 10 card_game_slots\n"
+                                    "wait-node 5 daily_wheel_close\n"
+                                    "tap 982 726         # the day's first visit: close the daily wheel\n"
                                     "expect-node lobby_slots\n"
                                     "wait 1.5            # the cards fade in\n"
                                     "shot " + lobby.string() + "\n" +

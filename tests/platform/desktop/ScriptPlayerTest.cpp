@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Create.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 
 namespace {
@@ -28,13 +30,23 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
       {"tap 1", "line 1: tap takes 2 arguments"},      {"wait\n", "line 1: wait takes 1 argument"},
       {"\nwait x", "line 2: \"x\" is not a number"},   {"wait -1", "line 1: a time cannot be negative"},
       {"wait nan", "line 1: \"nan\" is not a number"}, {"jump 1 2", "line 1: unknown command \"jump\""},
-      {"shot", "line 1: shot takes 1 argument"},
+      {"shot", "line 1: shot takes 1 argument"},       {"tap-node", "line 1: tap-node takes 1 argument"},
+      {"wait-text 5", "line 1: wait-text takes at least 2 arguments"},
   };
   for (const auto& [text, message] : faults) {
     EXPECT_FALSE(SessionScript::parse(text, error)) << text;
     EXPECT_EQ(error, message);
   }
   EXPECT_FALSE(SessionScript::parse(std::string(SessionScript::kMaxBytes + 1, '#'), error));
+
+  // A label's text is the rest of the line, inner spaces kept; a comment still ends it.
+  const auto texts = SessionScript::parse("wait-text 30 TRYING TO  CONNECT ....  # the overlay\ntap-node deal\n", error);
+  ASSERT_TRUE(texts) << error;
+  EXPECT_EQ(texts->commands[0].kind, Kind::WaitText);
+  EXPECT_FLOAT_EQ(texts->commands[0].seconds, 30);
+  EXPECT_EQ(texts->commands[0].text, "TRYING TO  CONNECT ....");
+  EXPECT_EQ(texts->commands[1].kind, Kind::TapNode);
+  EXPECT_EQ(texts->commands[1].text, "deal");
 }
 
 // Records what the player did, frame by frame.
@@ -157,6 +169,60 @@ TEST(ScriptPlayerTest, WaitNodeWaitsFramesUntilTheNodeShows) {
   EXPECT_TRUE(player.finished());
   EXPECT_FALSE(player.failed());
   EXPECT_EQ(recorder.events, std::vector<std::string>{"key escape"});
+}
+
+// A tap-node presses where the layout has put the node: the middle of the first one of that name
+// on screen, past a hidden one and one scrolled off to the right.
+TEST(ScriptPlayerTest, TapNodePressesTheMiddleOfTheNodeOnScreen) {
+  Recorder recorder;
+  recorder.scene = engine::Node::create();
+  recorder.scene->setContentSize(engine::Size(1024, 768));
+  const auto button = [&](bool visible, float x) {
+    engine::Node* panel = engine::Node::create();
+    panel->setPosition(engine::Vec2(x, 100));
+    panel->setVisible(visible);
+    engine::Node* deal = engine::Node::create();
+    deal->setName("deal");
+    deal->setContentSize(engine::Size(80, 40));
+    deal->setPosition(engine::Vec2(20, 30));
+    panel->addChild(deal);
+    recorder.scene->addChild(panel);
+  };
+  button(false, 0);
+  button(true, 2000);
+  button(true, 500);
+  ScriptPlayer player = play("tap-node deal\ntap-node missing", recorder);
+  const std::vector<std::string> expected = {"down 560,150", "up 560,150"};
+  EXPECT_EQ(frames(player, recorder), expected);
+  EXPECT_EQ(player.failure(), "line 2: no visible node named \"missing\" on screen");
+}
+
+TEST(ScriptPlayerTest, WaitTextWaitsForAVisibleLabelHoldingTheText) {
+  Recorder recorder;
+  recorder.scene = engine::Node::create();
+  engine::RefPtr<engine::Label> overlay(engine::create<engine::Label>());
+  ASSERT_TRUE(overlay);
+  overlay->setString("TRYING TO CONNECT ....");
+  overlay->setVisible(false);
+  recorder.scene->addChild(overlay.get());
+  ScriptPlayer player = play("wait-text 10 TO CONNECT\nkey escape", recorder);
+  player.beforeFrame(0.1f);
+  EXPECT_FALSE(player.finished());
+  overlay->setVisible(true);
+  player.beforeFrame(0.1f);
+  EXPECT_TRUE(player.finished());
+  EXPECT_FALSE(player.failed());
+
+  // A caption is tapped where it is drawn, and only by its whole text.
+  overlay->setPosition(engine::Vec2(300, 200));
+  ScriptPlayer tap = play("tap-text TRYING TO CONNECT ....\ntap-text TRYING", recorder);
+  const std::vector<std::string> taps = {"down 300,200", "up 300,200"};
+  EXPECT_EQ(frames(tap, recorder), taps);
+  EXPECT_EQ(tap.failure(), "line 2: no visible text \"TRYING\" on screen");
+
+  ScriptPlayer late = play("wait-text 0 WINNER", recorder);
+  frames(late, recorder);
+  EXPECT_EQ(late.failure(), "line 1: no visible text \"WINNER\" after 0 s");
 }
 
 }  // namespace

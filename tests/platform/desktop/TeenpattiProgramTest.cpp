@@ -21,6 +21,8 @@ TEST(TeenpattiProgramTest, AScriptReachesATeenPattiTableWithBots) {
   std::ofstream(dir.path() / "session.txt") << "wait-node 10 welcome_guest\n"
                                                "tap 512 55           # Login as Guest\n"
                                                "wait-node 10 card_game_slots\n"
+                                               "wait-node 5 daily_wheel_close\n"
+                                               "tap 982 726          # the day's first visit: close the daily wheel\n"
                                                "wait 1.5\n"
                                                "drag 1000 300 200 300 1\n"
                                                "wait 2\n"

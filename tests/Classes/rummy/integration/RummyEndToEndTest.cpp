@@ -100,13 +100,19 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
     scene_->addChild(layer_.get());
   }
 
-  // Steps the screen in real time until `done` holds; false after `seconds`.
+  // Steps the screen by the time that really passed until `done` holds; false after `seconds`.
+  // The server's clocks run in real time, so the screen's must too: a screen stepped faster would
+  // take a long wait of the server's for silence and reconnect.
   template <typename Done, typename Play>
   bool runUntil(Done done, Play play, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    auto last = Clock::now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      director_.step(1.0f / 60);
+      const auto now = Clock::now();
+      if (now > end) return false;
+      director_.step(std::chrono::duration<float>(now - last).count());
+      last = now;
       play();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -121,10 +127,12 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
   }
   bool mine(const RummyPacket* p) const { return p->seat() == layer_->getMySeat(); }
 
-  // The coins the server's packets take from or give to the local player.
-  int64_t coinsNamed() const {
+  // The coins the server's packets take from or give to the local player, from the packet at
+  // `from` on.
+  int64_t coinsNamed(size_t from = 0) const {
     int64_t sum = 0;
-    for (const MessagePacket& packet : layer_->received) {
+    for (size_t i = from; i < layer_->received.size(); ++i) {
+      const MessagePacket& packet = layer_->received[i];
       if (packet.has_control() && packet.control().command() == ControlPacket::DEPOSIT) sum -= packet.control().coins();
       if (!packet.has_rummy()) continue;
       const RummyPacket& p = packet.rummy();
@@ -171,25 +179,36 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
 
 TEST_F(RummyEndToEndTest, APointsHandAgainstBotsPlayedToItsResult) {
   open(com::quorvinlabs::RUMMY_POINTS);
+  // The player drops at his first turn, through the DROP popup's "Yes". The deal is the round's
+  // own chance: both bots may drop, or one go out, before his turn comes; he then plays the next
+  // deal, and the hand he dropped counts from its first packet on.
   bool dropped = false;
-  // The player drops at his first turn, through the DROP popup's "Yes".
+  size_t dropHand = 0;
   auto play = [&] {
     if (!dropped && layer_->mayDraw()) {
+      for (size_t i = 0; i < layer_->received.size(); ++i)
+        if (layer_->received[i].has_rummy() && layer_->received[i].rummy().command() == RummyPacket::NEW_ROUND)
+          dropHand = i;
       layer_->onDrop();
       dropped = true;
     }
     if (PopupLayer* question = popup()) question->getConfirmButton()->activate();
   };
-  ASSERT_TRUE(runUntil([&] { return !received(RummyPacket::RESULT).empty(); }, play, 90));
-  ASSERT_TRUE(dropped);
+  auto droppedHandOver = [&] {
+    if (!dropped) return false;
+    for (size_t i = dropHand; i < layer_->received.size(); ++i)
+      if (layer_->received[i].has_rummy() && layer_->received[i].rummy().command() == RummyPacket::RESULT) return true;
+    return false;
+  };
+  ASSERT_TRUE(runUntil(droppedHandOver, play, 90));
   const RummyPacket* drop = nullptr;
   for (const RummyPacket* p : received(RummyPacket::DROP))
     if (mine(p)) drop = p;
   ASSERT_NE(drop, nullptr);
   EXPECT_EQ(drop->score(), 20);
   EXPECT_EQ(drop->coins(), -200);
-  EXPECT_EQ(coinsNamed(), -200);
-  EXPECT_EQ(static_cast<int64_t>(User::getInstance()->getCoins()), kWallet - 200);
+  EXPECT_EQ(coinsNamed(dropHand), -200);
+  EXPECT_EQ(static_cast<int64_t>(User::getInstance()->getCoins()), kWallet + coinsNamed());
   EXPECT_TRUE(layer_->getResults()->isVisible());
   EXPECT_EQ(lobbyLaunches_, 0);
 }

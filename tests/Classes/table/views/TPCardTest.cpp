@@ -75,6 +75,25 @@ TEST_F(TPCardTest, BuildsFaceBackAndRankMarkByStyleAndSuit) {
   }
 }
 
+// In a hand the next card covers all but 0.33 of a card's width: the big "10" stays inside that
+// strip, where it was cut to "1".
+TEST_F(TPCardTest, BigRanksFitTheStripAnOverlappingCardLeaves) {
+  const float strip = 0.33f * TPCard::getSize(TPCardStyle::Big).width;
+  for (const char* text : {"Th", "Ts"}) {
+    SCOPED_TRACE(text);
+    TPCard* card = TPCard::create(text, TPCardStyle::Big);
+    ASSERT_NE(card, nullptr);
+    const engine::Rect box = card->getRankMark()->getBoundingBox();
+    EXPECT_LE(box.getMaxX(), strip + 0.01f);
+    EXPECT_GT(box.size.width, 0.5f * (strip - 10)) << "narrowed, not squashed away";
+  }
+  for (const char* text : {"As", "Qd", "7c"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(TPCard::create(text, TPCardStyle::Big)->getRankMark()->getScaleX(), 1) << "one letter keeps its shape";
+  }
+  EXPECT_EQ(TPCard::create("Td", TPCardStyle::Normal)->getRankMark()->getScaleX(), 1);
+}
+
 TEST_F(TPCardTest, NormalJokerMarkIsScaledDown) {
   TPCard* normal = TPCard::create("Zz", TPCardStyle::Normal);
   TPCard* big = TPCard::create("Zz", TPCardStyle::Big);

@@ -177,6 +177,20 @@ TEST_F(TPTableTest, BetsReachThePotWhenTheMarkerArrives) {
   EXPECT_EQ(table->getPot(), 0);
 }
 
+// The pot's chips picture stands at the box's left, its amount at the right: they never overlap.
+TEST_F(TPTableTest, ThePotAmountStaysClearOfItsChips) {
+  TPTable* table = teenPatti();
+  for (long amount : {300L, 999L, 1500L, 99'999L, 25'500'000L}) {
+    table->setPot(amount);
+    SCOPED_TRACE(table->getPotLabel()->getString());
+    const engine::Rect chips = table->getPotChips()->getBoundingBox();
+    engine::Label* label = table->getPotLabel();
+    const engine::Vec2 left = table->convertToNodeSpace(label->convertToWorldSpace(engine::Vec2::ZERO));
+    EXPECT_GE(left.x, chips.getMaxX());
+    EXPECT_LE(label->getBoundingBox().getMaxX(), table->getPotBox()->getContentSize().width);
+  }
+}
+
 // The pot label is shifted by the table's offset inside its box, which is shifted too.
 TEST_F(TPTableTest, ThePotLabelTakesTheTablesVerticalOffset) {
   TPTable* table = makeTable(TPTableStyle::RummyPoints, 25);
@@ -394,6 +408,11 @@ TEST_F(TPTableTest, TableMessagesSlideAndFade) {
   director_.advance(1);
   EXPECT_EQ(box->getPosition(), table->getMessageShownPoint());
   EXPECT_NEAR(box->getBoundingBox().origin.y + box->getContentSize().height, 768 + 20, 0.01f);
+  // The box hangs 20 above the window's top, yet its whole text is in sight.
+  engine::Label* text = table->getMessageLabel();
+  const engine::Rect shownText = text->getBoundingBox();
+  EXPECT_LE(box->getBoundingBox().origin.y + shownText.getMaxY(), 768) << "the message is cut at the top";
+  EXPECT_GE(shownText.origin.y, 0);
   director_.advance(2.0f);
   EXPECT_EQ(box->getPosition(), table->getMessageShownPoint());
   director_.advance(1.01f);
