@@ -17,7 +17,7 @@ float H(const Canvas& c) {
   return float(c.height());
 }
 
-void button(Canvas& c, const Params& p) {
+void buttonFace(Canvas& c, const Params& p) {
   const float radius = p.number("radius", std::min(W(c), H(c)) * 0.3f);
   const bool pressed = p.has("pressed"), disabled = p.has("disabled");
   art::button(c, p.color("color", Color::rgb(40, 110, 210)), p.text("text"), pressed, disabled, radius);
@@ -26,6 +26,17 @@ void button(Canvas& c, const Params& p) {
     const float cx = p.text("text").empty() ? W(c) / 2 : H(c) * 0.55f;
     art::icon(c, p.text("icon"), cx, H(c) / 2, size, Paint(disabled ? Color::rgb(210, 210, 210) : kWhite));
   }
+}
+
+// A button, optionally drawn inside a clear margin at its left and right ("margin"): action bars
+// lay neighbouring buttons over each other's edges (Teen Patti's chaal 17 points over the pack,
+// Rummy's SORT 11 over GROUP and FINISH 20 over DISCARD), which leaves such buttons side by side.
+void button(Canvas& c, const Params& p) {
+  const int margin = std::clamp(static_cast<int>(p.number("margin", 0)), 0, (c.width() - 1) / 2);
+  if (margin == 0) return buttonFace(c, p);
+  Canvas face(c.width() - 2 * margin, c.height());
+  buttonFace(face, p);
+  c.draw(face, margin, 0);
 }
 
 void roundButton(Canvas& c, const Params& p) {

@@ -6,7 +6,7 @@ namespace assetgen {
 namespace {
 
 Painters::Function find(std::string_view look) {
-  for (const auto* list : {&painters::interfaceLooks(), &painters::tableLooks(), &painters::gameLooks(), &painters::rummyLooks()}) {
+  for (const auto* list : {&painters::interfaceLooks(), &painters::tableLooks(), &painters::gameLooks()}) {
     for (const painters::Entry& entry : *list) {
       if (look == entry.name) return entry.function;
     }
@@ -29,7 +29,7 @@ bool Painters::exists(std::string_view look) {
 
 std::vector<std::string> Painters::names() {
   std::vector<std::string> out;
-  for (const auto* list : {&painters::interfaceLooks(), &painters::tableLooks(), &painters::gameLooks(), &painters::rummyLooks()}) {
+  for (const auto* list : {&painters::interfaceLooks(), &painters::tableLooks(), &painters::gameLooks()}) {
     for (const painters::Entry& entry : *list) out.emplace_back(entry.name);
   }
   std::sort(out.begin(), out.end());

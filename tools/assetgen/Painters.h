@@ -28,7 +28,6 @@ struct Entry {
 const std::vector<Entry>& interfaceLooks();
 const std::vector<Entry>& tableLooks();
 const std::vector<Entry>& gameLooks();
-const std::vector<Entry>& rummyLooks();
 }  // namespace painters
 
 }  // namespace assetgen
