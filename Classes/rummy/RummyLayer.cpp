@@ -38,8 +38,8 @@ namespace {
 constexpr const char* kClickSound = "sound/click_soft.mp3";
 constexpr const char* kWinnerSound = "sound/winner.mp3";
 constexpr const char* kMoneyChanged = "qv_money_changed";
-constexpr int kHintZ = 1, kBarZ = 50, kResultsZ = 1002, kFinalPopupZ = 1003, kMenuZ = 1009, kChatZ = 1010, kSideMenuZ = 1010,
-              kHelpZ = 1011;
+constexpr int kHintZ = 1, kBarZ = 50, kResultsZ = 1002, kFinalPopupZ = 1003, kMenuZ = 1009, kChatZ = 1010,
+              kSideMenuZ = 1010, kHelpZ = 1011;
 constexpr uint8_t kSeatOpacity = 150, kWaitingOpacity = 155, kPlayingOpacity = 255;
 constexpr float kLogoShift = 150;
 constexpr uint8_t kLogoOpacity = 180;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "com/quorvinlabs/messages.pb.h"
 #include "engine/base/RefPtr.h"
 #include "lobby/MenuLayerSide.h"
-#include "com/quorvinlabs/messages.pb.h"
 #include "table/TPNetworkLayer.h"
 #include "ui/QVSnackbarConfig.h"
 
@@ -123,7 +123,7 @@ class RummyLayer : public TPNetworkLayer {
   engine::Sprite* discardHint_ = nullptr;
   engine::MenuItemSprite* menuButton_ = nullptr;
   engine::MenuItemSprite* chatButton_ = nullptr;
-  ChatLayer* chat_ = nullptr;  // none when the chat screen could not be built
+  ChatLayer* chat_ = nullptr;               // none when the chat screen could not be built
   engine::RefPtr<MenuLayerSide> sideMenu_;  // the latest the menu button made
   QVSnackbarConfig snackbar_;
   engine::EventListenerCustom* moneyListener_ = nullptr;

@@ -3,13 +3,15 @@
 
 #include "engine/scene/MenuItemSprite.h"
 #include "lobby/MenuLayerSide.h"
+#include "rummy/RummyLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "ui/PopupLayer.h"
 #include "ui/QVListLayer.h"
-#include "rummy/RummyLayer.h"
 
 #include "com/quorvinlabs/lobby2.pb.h"
 #include "core/User.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/OffscreenGLContext.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
@@ -17,18 +19,16 @@
 #include "engine/services/RecordingDialogs.h"
 #include "engine/services/RecordingHttpClient.h"
 #include "engine/services/RecordingWebSocketFactory.h"
+#include "lobby/ChatLayer.h"
 #include "rummy/RummyBottomBar.h"
 #include "rummy/RummyResultLayer.h"
 #include "table/TPCard.h"
 #include "table/TPSeat.h"
 #include "table/TPTable.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/OffscreenGLContext.h"
-#include "lobby/ChatLayer.h"
-#include "ui/QVTabPanel.h"
 #include "tests/Classes/rummy/RummyFixture.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
+#include "ui/QVTabPanel.h"
 
 using com::quorvinlabs::ControlPacket;
 using com::quorvinlabs::MessagePacket;
@@ -161,8 +161,8 @@ TEST_F(RummyLayerTest, TheMenuOpensTheRulesAndLeavesAfterTheQuestion) {
   director_.tap(centre(layer_->getMenuButton()));
   MenuLayerSide* side = layer_->getSideMenu();
   ASSERT_NE(side, nullptr);
-  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
-                                                                 MENU_SIDE_GET_CHIPS}));
+  EXPECT_EQ(side->getItemTypes(),
+            (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME, MENU_SIDE_GET_CHIPS}));
   director_.tap(centre(side->getList()->getItem(1)));
   RummyTutorialLayer* rules = nullptr;
   for (engine::Node* child : layer_->getChildren()) {
@@ -209,7 +209,7 @@ TEST_F(RummyLayerTest, TheChatButtonOpensTheChatAndASendReachesTheTable) {
 
   director_.tap(centre(button));
   chat->addFavorite("Well played!");
-  chat->reload();  // the MY tab's groups, as before the phrase book arrives
+  chat->reload();        // the MY tab's groups, as before the phrase book arrives
   chat->selectGroup(1);  // FAVORITES
   director_.tap(centre(chat->getSendButton()));
   EXPECT_FALSE(chat->isVisible());
@@ -222,6 +222,17 @@ TEST_F(RummyLayerTest, TheChatButtonOpensTheChatAndASendReachesTheTable) {
   EXPECT_EQ(packet.control().message(), "Well played!");
   TPSeat* mine = table()->getSeat(kMe);
   EXPECT_TRUE(mine->getChatBubble() && mine->getChatBubble()->isVisible());
+
+  // The results screen takes the button away; the next round gives it back.
+  newRound("Td");
+  RummyPacket result = command(RummyPacket::RESULT);
+  result.set_total_duration(10);
+  result.add_scores()->set_seat(kMe);
+  receive(result);
+  ASSERT_TRUE(layer_->getResults()->isVisible());
+  EXPECT_FALSE(button->isVisible());
+  newRound("Td");
+  EXPECT_TRUE(button->isVisible());
 }
 
 // The chat open over a dealt hand, drawn by the OpenGL renderer into "rummy-shots/table_chat.png"
@@ -253,8 +264,8 @@ TEST_F(RummyLayerTest, TheOpenChatFitsTheWindowAboveADealtHand) {
   ASSERT_TRUE(chat->isVisible());
   const engine::Size window = director_.director()->getWinSize();
   const engine::Rect screen(0, 0, window.width, window.height);
-  for (const engine::Node* control : std::initializer_list<const engine::Node*>{
-           chat->getTabPanel(), chat->getSendButton(), chat->getCloseButton()}) {
+  for (const engine::Node* control :
+       std::initializer_list<const engine::Node*>{chat->getTabPanel(), chat->getSendButton(), chat->getCloseButton()}) {
     const engine::Rect box = worldBox(control);
     EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint({box.getMaxX(), box.getMaxY()}))
         << control->getName();
