@@ -16,6 +16,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Dialogs.h"
+#include "lobby/ChatLayer.h"
 #include "lobby/MainMenuLayer.h"
 #include "lobby/MenuLayerSide.h"
 #include "rummy/RummyBottomBar.h"
@@ -37,8 +38,8 @@ namespace {
 constexpr const char* kClickSound = "sound/click_soft.mp3";
 constexpr const char* kWinnerSound = "sound/winner.mp3";
 constexpr const char* kMoneyChanged = "qv_money_changed";
-constexpr int kHintZ = 1, kBarZ = 50, kResultsZ = 1002, kFinalPopupZ = 1003, kMenuZ = 1009, kSideMenuZ = 1010,
-              kHelpZ = 1011;
+constexpr int kHintZ = 1, kBarZ = 50, kResultsZ = 1002, kFinalPopupZ = 1003, kMenuZ = 1009, kChatZ = 1010,
+              kSideMenuZ = 1010, kHelpZ = 1011;
 constexpr uint8_t kSeatOpacity = 150, kWaitingOpacity = 155, kPlayingOpacity = 255;
 constexpr float kLogoShift = 150;
 constexpr uint8_t kLogoOpacity = 180;
@@ -71,7 +72,8 @@ bool RummyLayer::init(const std::string& url) {
   discardHint_ = engine::Sprite::createWithSpriteFrameName("tap_discard.png");
   bar_ = RummyBottomBar::create();
   engine::Sprite* menuNormal = engine::Sprite::createWithSpriteFrameName("blue_menu_normal.png");
-  if (!deckHint_ || !discardHint_ || !bar_ || !menuNormal) {
+  engine::Sprite* chatNormal = engine::Sprite::createWithSpriteFrameName("blue_chat_normal.png");
+  if (!deckHint_ || !discardHint_ || !bar_ || !menuNormal || !chatNormal) {
     engine::log(engine::LogLevel::Error, "RummyLayer: the Rummy sheets are not loaded");
     return false;
   }
@@ -101,12 +103,32 @@ bool RummyLayer::init(const std::string& url) {
   menuButton_ =
       engine::MenuItemSprite::create(menuNormal, engine::Sprite::createWithSpriteFrameName("blue_menu_clicked.png"),
                                      [this](engine::Ref*) { menuClicked(); });
-  engine::Menu* menu = engine::Menu::create({menuButton_});
+  chatButton_ =
+      engine::MenuItemSprite::create(chatNormal, engine::Sprite::createWithSpriteFrameName("blue_chat_clicked.png"),
+                                     [this](engine::Ref*) { chatClicked(); });
+  engine::Menu* menu = engine::Menu::create({menuButton_, chatButton_});
   menu->setPosition(0, 0);
   addChild(menu, kMenuZ);
   Position::position(menuButton_, 0, window.height, 0, 1);
   Position::shift(menuButton_, 10, -10);
+  Position::position(chatButton_, window.width, window.height, 1, 1);
+  Position::shift(chatButton_, -10, -10);
+  buildChat();
   return true;
+}
+
+// The chat screen waits hidden above the table; its send hands the picked line to the table.
+void RummyLayer::buildChat() {
+  chat_ = ChatLayer::create();
+  if (!chat_) {
+    engine::log(engine::LogLevel::Error, "RummyLayer: the chat screen could not be built");
+    showChatButton();
+    return;
+  }
+  chat_->setVisible(false);
+  chat_->sendCallback = [this](const std::string& line) { sendChat(line); };
+  chat_->closeCallback = [this] { showChatButton(); };
+  addChild(chat_, kChatZ);
 }
 
 void RummyLayer::onEnter() {
@@ -144,11 +166,25 @@ void RummyLayer::menuClicked() {
   addChild(side, kSideMenuZ);
 }
 
+// A table without its chat screen shows no chat button.
+void RummyLayer::showChatButton() {
+  chatButton_->setVisible(chat_ != nullptr);
+}
+
+void RummyLayer::chatClicked() {
+  playSound(kClickSound);
+  if (!chat_) return;
+  chatButton_->setVisible(false);
+  chat_->setVisible(true);
+}
+
 void RummyLayer::sendChat(const std::string& text) {
   packet.Clear();
   packet.mutable_control()->set_command(ControlPacket::CHAT);
   packet.mutable_control()->set_message(text);
   sendPacket(packet);
+  if (chat_) chat_->setVisible(false);
+  showChatButton();
   if (table_ && mySeat_ != kNoSeat) table_->showChatMessage(mySeat_, text, kChatSeconds);
 }
 
@@ -184,6 +220,7 @@ void RummyLayer::loseCoins(int64_t coins) {
 
 void RummyLayer::showResults() {
   if (!results_ || mySeat_ == kNoSeat) return;
+  chatButton_->setVisible(false);
   results_->setVisible(true);
   results_->selectSeat(mySeat_);
 }
@@ -230,6 +267,7 @@ void RummyLayer::resetTable(const ControlPacket& control) {
     results_->setVisible(false);
     results_->reset();
   }
+  showChatButton();
   bar_->hideDeclare();
   bar_->setEnabled(false);
   bar_->hideMessage();
@@ -348,6 +386,7 @@ void RummyLayer::onNewRound(const RummyPacket& p) {
   bar_->hideMessage();
   results_->setVisible(false);
   results_->clearResults();
+  showChatButton();
   table_->setAllPlayersOpacity(kWaitingOpacity, TPSeatFilter::All);
   table_->setAllPlayerMessages(TPSeatFilter::Occupied, "SITTING OUT", -1);
   table_->showCommonCard(0, "");

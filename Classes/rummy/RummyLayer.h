@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "com/quorvinlabs/messages.pb.h"
 #include "engine/base/RefPtr.h"
 #include "lobby/MenuLayerSide.h"
-#include "com/quorvinlabs/messages.pb.h"
 #include "table/TPNetworkLayer.h"
 #include "ui/QVSnackbarConfig.h"
 
@@ -17,6 +17,7 @@ class MenuItemSprite;
 class Node;
 class Sprite;
 }  // namespace engine
+class ChatLayer;
 class RummyBottomBar;
 class RummyResultLayer;
 class TPTable;
@@ -55,6 +56,7 @@ class RummyLayer : public TPNetworkLayer {
   void updateDiscard();
 
   void menuClicked();
+  void chatClicked();
   void sendChat(const std::string& text);
   void onLeave() override;
 
@@ -79,6 +81,8 @@ class RummyLayer : public TPNetworkLayer {
   engine::Sprite* getDiscardHint() const { return discardHint_; }
   engine::MenuItemSprite* getMenuButton() const { return menuButton_; }
   MenuLayerSide* getSideMenu() const { return sideMenu_.get(); }
+  engine::MenuItemSprite* getChatButton() const { return chatButton_; }
+  ChatLayer* getChat() const { return chat_; }
 
  private:
   void onControl(const com::quorvinlabs::ControlPacket& control);
@@ -97,6 +101,8 @@ class RummyLayer : public TPNetworkLayer {
   void showHints(bool visible);
   void loseCoins(int64_t coins);
   void showResults();
+  void buildChat();
+  void showChatButton();
   void snackbar(const std::string& text, float seconds);
   std::string playerName(int seat) const;
 
@@ -116,6 +122,8 @@ class RummyLayer : public TPNetworkLayer {
   engine::Sprite* deckHint_ = nullptr;
   engine::Sprite* discardHint_ = nullptr;
   engine::MenuItemSprite* menuButton_ = nullptr;
+  engine::MenuItemSprite* chatButton_ = nullptr;
+  ChatLayer* chat_ = nullptr;               // none when the chat screen could not be built
   engine::RefPtr<MenuLayerSide> sideMenu_;  // the latest the menu button made
   QVSnackbarConfig snackbar_;
   engine::EventListenerCustom* moneyListener_ = nullptr;

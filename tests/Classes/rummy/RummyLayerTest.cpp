@@ -1,12 +1,17 @@
+#include <filesystem>
+#include <memory>
+
 #include "engine/scene/MenuItemSprite.h"
 #include "lobby/MenuLayerSide.h"
+#include "rummy/RummyLayer.h"
 #include "rummy/RummyTutorialLayer.h"
 #include "ui/PopupLayer.h"
 #include "ui/QVListLayer.h"
-#include "rummy/RummyLayer.h"
 
 #include "com/quorvinlabs/lobby2.pb.h"
 #include "core/User.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/OffscreenGLContext.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
@@ -14,13 +19,16 @@
 #include "engine/services/RecordingDialogs.h"
 #include "engine/services/RecordingHttpClient.h"
 #include "engine/services/RecordingWebSocketFactory.h"
+#include "lobby/ChatLayer.h"
 #include "rummy/RummyBottomBar.h"
 #include "rummy/RummyResultLayer.h"
 #include "table/TPCard.h"
 #include "table/TPSeat.h"
 #include "table/TPTable.h"
 #include "tests/Classes/rummy/RummyFixture.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
+#include "ui/QVTabPanel.h"
 
 using com::quorvinlabs::ControlPacket;
 using com::quorvinlabs::MessagePacket;
@@ -153,8 +161,8 @@ TEST_F(RummyLayerTest, TheMenuOpensTheRulesAndLeavesAfterTheQuestion) {
   director_.tap(centre(layer_->getMenuButton()));
   MenuLayerSide* side = layer_->getSideMenu();
   ASSERT_NE(side, nullptr);
-  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
-                                                                 MENU_SIDE_GET_CHIPS}));
+  EXPECT_EQ(side->getItemTypes(),
+            (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME, MENU_SIDE_GET_CHIPS}));
   director_.tap(centre(side->getList()->getItem(1)));
   RummyTutorialLayer* rules = nullptr;
   for (engine::Node* child : layer_->getChildren()) {
@@ -173,6 +181,98 @@ TEST_F(RummyLayerTest, TheMenuOpensTheRulesAndLeavesAfterTheQuestion) {
   director_.tap(centre(question->getConfirmButton()));
   director_.advance(2.1f);
   EXPECT_EQ(lobbyLaunches_, 1);
+}
+
+// The chat button opens the chat above the table; a picked line, sent, leaves as the table's CHAT
+// packet, shows in my bubble and closes the chat; closing without a send only brings the button back.
+TEST_F(RummyLayerTest, TheChatButtonOpensTheChatAndASendReachesTheTable) {
+  engine::testing::TemporaryDirectory writable;  // the chat keeps its recent lines there
+  engine::FileUtils::getInstance()->setWritablePath(writable.pathWithSlash());
+  open(com::quorvinlabs::RUMMY_POINTS);
+  ChatLayer* chat = layer_->getChat();
+  ASSERT_NE(chat, nullptr);
+  engine::MenuItemSprite* button = layer_->getChatButton();
+  EXPECT_FALSE(chat->isVisible());
+  EXPECT_TRUE(button->isVisible());
+  const engine::Size window = director_.director()->getWinSize();
+  EXPECT_FLOAT_EQ(worldBox(button).getMaxX(), window.width - 10) << "top-right corner";
+  EXPECT_FLOAT_EQ(worldBox(button).getMaxY(), window.height - 10);
+
+  director_.tap(centre(button));
+  EXPECT_TRUE(chat->isVisible());
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_EQ(playedCount("sound/click_soft.mp3"), 1);
+  director_.tap(centre(chat->getCloseButton()));
+  EXPECT_FALSE(chat->isVisible());
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(sockets_.latest()->sent().empty()) << "closing sends nothing";
+
+  director_.tap(centre(button));
+  chat->addFavorite("Well played!");
+  chat->reload();        // the MY tab's groups, as before the phrase book arrives
+  chat->selectGroup(1);  // FAVORITES
+  director_.tap(centre(chat->getSendButton()));
+  EXPECT_FALSE(chat->isVisible());
+  EXPECT_TRUE(button->isVisible());
+  ASSERT_EQ(sockets_.latest()->sent().size(), 1u);
+  MessagePacket packet;
+  ASSERT_TRUE(packet.ParseFromString(sockets_.latest()->sent()[0]));
+  ASSERT_TRUE(packet.has_control());
+  EXPECT_EQ(packet.control().command(), ControlPacket::CHAT);
+  EXPECT_EQ(packet.control().message(), "Well played!");
+  TPSeat* mine = table()->getSeat(kMe);
+  EXPECT_TRUE(mine->getChatBubble() && mine->getChatBubble()->isVisible());
+
+  // The results screen takes the button away; the next round gives it back.
+  newRound("Td");
+  RummyPacket result = command(RummyPacket::RESULT);
+  result.set_total_duration(10);
+  result.add_scores()->set_seat(kMe);
+  receive(result);
+  ASSERT_TRUE(layer_->getResults()->isVisible());
+  EXPECT_FALSE(button->isVisible());
+  newRound("Td");
+  EXPECT_TRUE(button->isVisible());
+}
+
+// The chat open over a dealt hand, drawn by the OpenGL renderer into "rummy-shots/table_chat.png"
+// in the build folder: every control of the chat lies inside the window.
+TEST_F(RummyLayerTest, TheOpenChatFitsTheWindowAboveADealtHand) {
+  auto context = engine::OffscreenGLContext::create(1024, 768);
+  ASSERT_TRUE(context) << "no offscreen OpenGL context on this machine";
+  auto renderer = engine::GLRenderer::create(&engine::OffscreenGLContext::procAddress);
+  ASSERT_TRUE(renderer);
+  renderer->setTarget(context->framebuffer(), 1024, 768);
+  engine::GLRenderer* gl = renderer.get();
+  director_.director()->setRenderer(std::move(renderer));
+  // The renderer goes before its context does, whatever the test's outcome.
+  const std::unique_ptr<engine::Director, void (*)(engine::Director*)> unset(
+      director_.director(), [](engine::Director* d) { d->setRenderer(nullptr); });
+  engine::testing::TemporaryDirectory writable;
+  engine::FileUtils::getInstance()->setWritablePath(writable.pathWithSlash());
+
+  open(com::quorvinlabs::RUMMY_POINTS);
+  newRound("Jd");
+  myTurn(false);
+  ChatLayer* chat = layer_->getChat();
+  ASSERT_NE(chat, nullptr);
+  chat->addFavorite("Well played!");
+  chat->addFavorite("A line long enough to be shortened in the list");
+  chat->reload();
+  chat->selectGroup(1);
+  director_.tap(centre(layer_->getChatButton()));
+  ASSERT_TRUE(chat->isVisible());
+  const engine::Size window = director_.director()->getWinSize();
+  const engine::Rect screen(0, 0, window.width, window.height);
+  for (const engine::Node* control :
+       std::initializer_list<const engine::Node*>{chat->getTabPanel(), chat->getSendButton(), chat->getCloseButton()}) {
+    const engine::Rect box = worldBox(control);
+    EXPECT_TRUE(screen.containsPoint(box.origin) && screen.containsPoint({box.getMaxX(), box.getMaxY()}))
+        << control->getName();
+  }
+  director_.step();
+  std::filesystem::create_directories("rummy-shots");
+  EXPECT_TRUE(gl->captureFrame().writePng("rummy-shots/table_chat.png"));
 }
 
 TEST_F(RummyLayerTest, ATurnAlreadyDrawnShowsNoHintsAndAsksForTheDiscard) {
