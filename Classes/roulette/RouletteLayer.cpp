@@ -13,6 +13,7 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/Dialogs.h"
+#include "lobby/MenuLayerSide.h"
 #include "roulette/RRBetButtons.h"
 #include "roulette/RRBoard.h"
 #include "roulette/RRTable.h"
@@ -27,6 +28,7 @@ using com::quorvinlabs::RoulettePacket;
 namespace {
 
 constexpr int kMenuZ = 1;
+constexpr int kSideMenuZ = 1010;
 constexpr float kLastCallLead = 6;
 constexpr float kLastCallAfter = 8;  // rounds longer than this get the last call
 
@@ -60,8 +62,13 @@ bool RouletteLayer::init(const std::string& url) {
 
 void RouletteLayer::openMenu() {
   playTableSound("sound/click_soft.mp3");
-  // The side menu comes with the lobby's screens; its one item here is BACK TO LOBBY.
-  backToLobby();
+  MenuLayerSide* side = MenuLayerSide::create(true, 4);
+  if (!side) return;
+  side->addPopupItem("icon_back.png", "BACK TO LOBBY", [this] { backToLobby(); });
+  side->addItem(MENU_SIDE_VOLUME);
+  side->addItem(MENU_SIDE_MUSIC);
+  side->addItem(MENU_SIDE_GET_CHIPS);
+  addChild(side, kSideMenuZ);
 }
 
 void RouletteLayer::setup(const com::quorvinlabs::RouletteGametype& type) {

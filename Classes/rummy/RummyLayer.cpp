@@ -17,6 +17,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/Dialogs.h"
 #include "lobby/MainMenuLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "rummy/RummyBottomBar.h"
 #include "rummy/RummyResultLayer.h"
 #include "rummy/RummyTutorialLayer.h"
@@ -131,33 +132,16 @@ void RummyLayer::onLeave() {
 
 void RummyLayer::menuClicked() {
   playSound(kClickSound);
-  if (sideMenu_) {
-    sideMenu_->removeFromParent();
-    sideMenu_ = nullptr;
-    return;
-  }
-  // The screen's menu: back to the lobby, and the rules.
-  engine::MenuItemSprite* back = Utils::createMenuButton("red", "BACK TO LOBBY", 2, 300);
-  engine::MenuItemSprite* help = Utils::createMenuButton("green", "HELP", 2, 300);
-  if (!back || !help) return;
-  back->setCallback([this](engine::Ref*) {
-    playSound(kClickSound);
-    leave();
-  });
-  help->setCallback([this](engine::Ref*) {
-    playSound(kClickSound);
+  MenuLayerSide* side = MenuLayerSide::create(true, 4);
+  if (!side) return;
+  side->addPopupItem("icon_back.png", "BACK TO LOBBY", [this] { leave(); });
+  side->addCustomItem("icon_help.png", "HELP", [this] {
     if (RummyTutorialLayer* rules = RummyTutorialLayer::create(gameType_, true, true, 200)) addChild(rules, kHelpZ);
-    if (sideMenu_) sideMenu_->removeFromParent();
-    sideMenu_ = nullptr;
   });
-  engine::Menu* menu = engine::Menu::create({back, help});
-  menu->setPosition(0, 0);
-  sideMenu_ = menu;
-  addChild(menu, kSideMenuZ);
-  Position::relative(back, menuButton_, 0, 0, 0, 1);
-  Position::shift(back, 0, -10);
-  Position::relative(help, back, 0, 0, 0, 1);
-  Position::shift(help, 0, -10);
+  side->addItem(MENU_SIDE_VOLUME);
+  side->addItem(MENU_SIDE_GET_CHIPS);
+  sideMenu_ = side;
+  addChild(side, kSideMenuZ);
 }
 
 void RummyLayer::sendChat(const std::string& text) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+#include "lobby/MenuLayerSide.h"
 #include "com/quorvinlabs/messages.pb.h"
 #include "table/TPNetworkLayer.h"
 #include "ui/QVSnackbarConfig.h"
@@ -76,7 +78,7 @@ class RummyLayer : public TPNetworkLayer {
   engine::Sprite* getDeckHint() const { return deckHint_; }
   engine::Sprite* getDiscardHint() const { return discardHint_; }
   engine::MenuItemSprite* getMenuButton() const { return menuButton_; }
-  engine::Node* getSideMenu() const { return sideMenu_; }
+  MenuLayerSide* getSideMenu() const { return sideMenu_.get(); }
 
  private:
   void onControl(const com::quorvinlabs::ControlPacket& control);
@@ -114,7 +116,7 @@ class RummyLayer : public TPNetworkLayer {
   engine::Sprite* deckHint_ = nullptr;
   engine::Sprite* discardHint_ = nullptr;
   engine::MenuItemSprite* menuButton_ = nullptr;
-  engine::Node* sideMenu_ = nullptr;
+  engine::RefPtr<MenuLayerSide> sideMenu_;  // the latest the menu button made
   QVSnackbarConfig snackbar_;
   engine::EventListenerCustom* moneyListener_ = nullptr;
 };

@@ -111,15 +111,22 @@ void RummyResult::setResult(const std::string& hand, const std::string& tags) {
   clear();
   const std::vector<std::string> groups = Utils::splitString(hand, ":", true);
   const std::vector<std::string> groupTags = Utils::splitString(tags, ":", true);
-  for (size_t g = 0; g < groups.size(); ++g) {
+  size_t read = 0;
+  bool cut = false;
+  for (size_t g = 0; g < groups.size() && !cut; ++g) {
     std::vector<engine::RefPtr<TPCard>> cards;
     for (const std::string& code : Utils::splitString(groups[g], ",", false)) {
+      if (read == kMaxCards) {
+        cut = true;
+        break;
+      }
       TPCard* card = TPCard::create(Card::create(code), style_);
       if (!card) continue;
       card->setVisible(false);
       card->setScale(scale_);
       addChild(card);
       cards.emplace_back(card);
+      ++read;
     }
     // A group without a card takes its tag with it.
     if (cards.empty()) continue;
@@ -139,6 +146,7 @@ void RummyResult::setResult(const std::string& hand, const std::string& tags) {
     redGlows_[i]->setContentSize(glow);
     cards_[i] = std::move(cards);
   }
+  if (cut) engine::log(engine::LogLevel::Warning, "RummyResult: more than %zu cards; the rest is not shown", kMaxCards);
 }
 
 void RummyResult::show(float seconds, float stagger) {

@@ -21,6 +21,9 @@ class Scale9Sprite;
 class RummyResult : public engine::Node {
  public:
   static constexpr size_t kMaxGroups = 6;
+  // A declared hand holds 13 cards, 14 with the one drawn; cards past these are not shown, so that
+  // an overlong hand from the server costs no more than a whole one.
+  static constexpr size_t kMaxCards = 14;
   // Cards of a group overlap: each shows this fraction of a card width of the one beneath.
   static constexpr float kCardStep = 0.33f;
 
@@ -35,7 +38,8 @@ class RummyResult : public engine::Node {
   static int tagForResult(const std::string& tag);
 
   // Groups joined by ":", cards by ","; tags joined by ":" in the same order. Empty groups are
-  // skipped with their tags. The cards stay hidden until show().
+  // skipped with their tags; at most kMaxGroups groups and kMaxCards cards are read. The cards stay
+  // hidden until show().
   void setResult(const std::string& hand, const std::string& tags);
   void setMessage(const std::string& text);
   void show(float seconds, float stagger);

@@ -13,6 +13,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/services/AudioEngine.h"
 #include "lobby/MainMenuLayer.h"
+#include "lobby/MenuLayerSide.h"
 #include "slots/BagBonusLayer.h"
 #include "slots/ScratchBonusLayer.h"
 #include "slots/SlotLine.h"
@@ -147,10 +148,13 @@ void SlotLayer::compose(uint64_t minLineBet) {
 }
 
 void SlotLayer::menuClicked() {
-  PopupLayer* popup = PopupLayer::create(kLeaveText, "YES", "NO");
-  if (!popup) return;
-  popup->okCallback = [] { MainMenuLayer::launchLobby(); };
-  popup->show();
+  MenuLayerSide* side = MenuLayerSide::create(true, 4);
+  if (!side) return;
+  side->addPopupItem("icon_back.png", "BACK TO LOBBY", [] { MainMenuLayer::launchLobby(); });
+  side->addCustomItem("icon_help.png", "PAYTABLE", [this] { bar_->showPaytable(); });
+  side->addItem(MENU_SIDE_VOLUME);
+  side->addItem(MENU_SIDE_GET_CHIPS);
+  addChild(side, kSideMenuZ);
 }
 
 void SlotLayer::onExit() {

@@ -19,7 +19,7 @@ class SlotsUILayer;
 // as a timed queue of SlotCommands. Every coin moves through the wallet.
 class SlotLayer : public engine::Layer {
  public:
-  static constexpr const char* kLeaveText = "Do you want to leave this machine and go back to the lobby?";
+  static constexpr int kSideMenuZ = 1010;
   static constexpr const char* kNoChipsText =
       "You don't have enough chips to play this bet. You can either reduce your bet or buy more chips.";
 

@@ -1,5 +1,8 @@
 #include "slots/SlotMachine.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/Utils.h"
 #include "engine/base/Log.h"
 #include "engine/resources/FileUtils.h"
@@ -11,9 +14,18 @@ const engine::Value* find(const engine::ValueMap& map, const char* key) {
   return it == map.end() ? nullptr : &it->second;
 }
 
+// A layout figure in pixels. One that is not a finite float (NaN, an infinity, 1e300) would carry
+// into every vertex of the reels' frame, so it is reported and the default is kept.
 float number(const engine::ValueMap& map, const char* key, float fallback) {
   const engine::Value* value = find(map, key);
-  return value ? value->asFloat() : fallback;
+  if (!value) return fallback;
+  const double figure = value->asDouble();
+  if (std::isfinite(figure) && std::fabs(figure) <= std::numeric_limits<float>::max()) {
+    return static_cast<float>(figure);
+  }
+  engine::log(engine::LogLevel::Error, "SlotMachine: %s is %s, not a usable figure; %g is used", key,
+              value->asString().c_str(), fallback);
+  return fallback;
 }
 
 }  // namespace

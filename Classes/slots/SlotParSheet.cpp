@@ -142,6 +142,10 @@ double drawBonus(const std::string& kind, const std::string& settings, std::mt19
 
 }  // namespace
 
+double SlotParSheet::bigWinFrequency(const SlotMachine& machine) {
+  return SlotSpinDistribution::bigWinFrequency(machine, kBigWinLineBets);
+}
+
 double SlotParSheet::bonusMultiplier(const SlotMachine& machine) {
   return bonusMoment(machine, 1);
 }
@@ -211,7 +215,6 @@ void SlotParSheet::joint(const SlotMachine& machine, Exact& e) {
   e.volatility = std::sqrt(std::max(0.0, square - mean * mean));
   e.jointTotal = mean;
   e.hitFrequency = SlotSpinDistribution::hitFrequency(machine);
-  e.bigWinFrequency = SlotSpinDistribution::bigWinFrequency(machine, kBigWinLineBets);
 }
 
 SlotParSheet::Simulated SlotParSheet::simulate(const SlotMachine& machine, uint64_t spins, uint32_t seed) {

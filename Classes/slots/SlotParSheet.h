@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -21,9 +22,10 @@ class SlotParSheet {
     double bonusMultiplier = 0;   // expected prize of the bonus round, in total bets
     // From the exact distribution of a spin (SlotSpinDistribution):
     double hitFrequency = 0;  // spins that win anything (a line pay, free spins or the bonus)
-    double bigWinFrequency = 0;  // spins (free ones alike) whose line win exceeds 5 x total bet
-    double volatility = 0;    // standard deviation of a paid spin's whole return, in bets
-    double jointTotal = 0;    // the return again, from the distribution (equals total)
+    // Spins (free ones alike) whose line win exceeds 5 x total bet: NaN until bigWinFrequency().
+    double bigWinFrequency = NAN;
+    double volatility = 0;  // standard deviation of a paid spin's whole return, in bets
+    double jointTotal = 0;  // the return again, from the distribution (equals total)
   };
   struct Simulated {
     uint64_t spins = 0;
@@ -35,11 +37,13 @@ class SlotParSheet {
     double volatility = 0;  // standard deviation of a paid spin's whole return, in bets
   };
 
-  // `distribution`: also the figures of the joint law of a spin (hit frequency, big-win frequency,
-  // volatility), which take milliseconds rather than microseconds.
+  // `distribution`: also the figures of the joint law of a spin (hit frequency, volatility), which
+  // take a second rather than microseconds.
   static Exact exact(const SlotMachine& machine, bool distribution = true);
   // `spins` paid spins drawn from the model and evaluated by SlotLines::computeResults.
   static Simulated simulate(const SlotMachine& machine, uint64_t spins, uint32_t seed);
+  // P(a spin's line win > 5 x total bet), exact; seconds (the law of the whole line win).
+  static double bigWinFrequency(const SlotMachine& machine);
   // The expected prize of the bonus round named by the machine's bonus symbol, in total bets.
   static double bonusMultiplier(const SlotMachine& machine);
   // The figures that need the joint distribution of a spin's lines, scatters and bonus.

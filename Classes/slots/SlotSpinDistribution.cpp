@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@ class Model {
     const int count = static_cast<int>(symbols_.size());
     for (int reel = 0; reel < 5; ++reel) {
       const double n = machine.reelLength(reel);
+      reelLength_[reel] = n;
       if (n < 3) {
         valid_ = false;
         return;
@@ -53,15 +55,10 @@ class Model {
             for (int mask = 0; mask < 8; ++mask)
               merged[mask][{mask & 1 ? a : -1, mask & 2 ? b : -1, mask & 4 ? c : -1, scatters, bonus}] += p;
           }
-      for (int mask = 0; mask < 8; ++mask) {
-        std::map<std::array<int, 3>, double> rowsOnly;
-        for (const auto& [k, p] : merged[mask]) {
-          const std::array<int, 3> rows{std::get<0>(k), std::get<1>(k), std::get<2>(k)};
-          projections_[reel][mask].push_back({rows, std::get<3>(k), std::get<4>(k), p});
-          rowsOnly[rows] += p;
-        }
-        for (const auto& [rows, p] : rowsOnly) plain_[reel][mask].push_back({rows, 0, false, p});
-      }
+      for (int mask = 0; mask < 8; ++mask)
+        for (const auto& [k, p] : merged[mask])
+          projections_[reel][mask].push_back(
+              {{std::get<0>(k), std::get<1>(k), std::get<2>(k)}, std::get<3>(k), std::get<4>(k), p});
     }
     // The most a walk can still pay: maxPay_[status][run] over the runs it can end with.
     maxPay_.assign(2 + count, {});
@@ -83,14 +80,14 @@ class Model {
 
   bool valid() const { return valid_; }
   const std::vector<Projection>& projections(int reel, int mask) const { return projections_[reel][mask]; }
-  // The same merged over the scatter count and bonus flag.
-  const std::vector<Projection>& plainProjections(int reel, int mask) const { return plain_[reel][mask]; }
   // The most a walk alive after `run` reels can still pay (0 when it is sure to pay nothing), and
   // the least it is sure to pay.
   int64_t maxPay(uint8_t status, int run) const { return status == kEnded ? 0 : maxPay_[status][run]; }
   int64_t minPay(uint8_t status, int run) const { return status < 2 ? 0 : minPay_[status][run]; }
   bool nonNegative() const { return nonNegative_; }
   int symbolCount() const { return static_cast<int>(symbols_.size()); }
+  const SymbolMeta* symbol(int i) const { return symbols_.at(i); }
+  double reelLength(int reel) const { return reelLength_[reel]; }
   int freeSpins(int scatters) const { return scatters >= 3 ? freeSpins_[std::min(scatters, 5) - 3] : 0; }
   static int row(int line, int reel) { return SlotPaylines::kRowsOfLine[line][reel]; }
 
@@ -136,8 +133,9 @@ class Model {
  private:
   const engine::Vector<SymbolMeta*>& symbols_;
   std::array<int, 3> freeSpins_;
-  std::array<std::array<std::vector<Projection>, 8>, 5> projections_, plain_;
+  std::array<std::array<std::vector<Projection>, 8>, 5> projections_;
   std::vector<std::array<int64_t, 6>> maxPay_, minPay_;
+  std::array<double, 5> reelLength_{};
   bool valid_ = true, nonNegative_ = true;
 };
 
@@ -236,7 +234,6 @@ SlotSpinDistribution::Moments SlotSpinDistribution::moments(const SlotMachine& m
   return m;
 }
 
-
 namespace {
 
 // The walks of the 13 lines (one status each) and, in the big-win walk, the line win so far in
@@ -248,13 +245,72 @@ struct WalksHash {
     uint64_t low, high;
     std::memcpy(&low, walks.data(), 8);
     std::memcpy(&high, walks.data() + 8, 8);
-    const uint64_t h = (low ^ (high * 0x9e3779b97f4a7c15ull)) * 0xbf58476d1ce4e5b9ull;
-    return static_cast<size_t>(h ^ (h >> 31));
+    return static_cast<size_t>(mix(low ^ mix(high)));
+  }
+  // The finaliser of SplitMix64: every input bit reaches the low bits a power-of-two table uses.
+  static uint64_t mix(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
   }
 };
 
+// The states of a walk: open addressing over a power of two, as the walks insert millions of times.
+// A key's last byte is always 0, so 0xff there marks a free slot.
 template <class Value>
-using WalkMap = std::unordered_map<Walks, Value, WalksHash>;
+class WalkMap {
+ public:
+  WalkMap() { resize(1024); }
+  Value& operator[](const Walks& key) {
+    if (2 * (size_ + 1) > keys_.size()) resize(2 * keys_.size());
+    size_t i = WalksHash()(key) & (keys_.size() - 1);
+    while (keys_[i][15] != kFree) {
+      if (keys_[i] == key) return values_[i];
+      i = (i + 1) & (keys_.size() - 1);
+    }
+    keys_[i] = key;
+    ++size_;
+    return values_[i] = Value{};
+  }
+  template <class Visit>
+  void forEach(Visit visit) const {
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i][15] != kFree) visit(keys_[i], values_[i]);
+  }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr uint8_t kFree = 0xff;
+  void resize(size_t capacity) {
+    std::vector<Walks> keys(capacity);
+    std::vector<Value> values(capacity);
+    for (Walks& k : keys) k[15] = kFree;
+    keys.swap(keys_);
+    values.swap(values_);
+    size_ = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i][15] != kFree) (*this)[keys[i]] = values[i];
+  }
+  std::vector<Walks> keys_;
+  std::vector<Value> values_;
+  size_t size_ = 0;
+};
+
+// The pairs of lines that take the same rows on reels `from`..4 (a before b; no two lines share
+// reels 2..4).
+const std::vector<std::pair<int, int>>& alike(int from) {
+  static const std::array<std::vector<std::pair<int, int>>, 6> pairs = [] {
+    std::array<std::vector<std::pair<int, int>>, 6> out;
+    for (int reel = 3; reel <= 4; ++reel)
+      for (int a = 0; a < kLines; ++a)
+        for (int b = a + 1; b < kLines; ++b)
+          if (std::equal(SlotPaylines::kRowsOfLine[a].begin() + reel, SlotPaylines::kRowsOfLine[a].end(),
+                         SlotPaylines::kRowsOfLine[b].begin() + reel))
+            out[reel].push_back({a, b});
+    return out;
+  }();
+  return pairs[from];
+}
 
 // What one symbol in one row of a reel does to the alive walks through that row: their statuses
 // afterwards, what the walks that end there pay (at the last reel all of them end), and whether
@@ -286,12 +342,16 @@ class ReelStep {
   void prepare(const Walks& walks, int reel, int mask) {
     for (int row = 0; row < 3; ++row) {
       if (!(mask & 1 << row)) continue;
+      std::array<int, kLines> lines;  // the row's alive walks
+      int count = 0;
+      for (int line = 0; line < kLines; ++line)
+        if (walks[line] != kEnded && Model::row(line, reel) == row) lines[count++] = line;
+      const std::span<const int> alive(lines.data(), count);
       for (int symbol = 0; symbol < model_.symbolCount(); ++symbol) {
         RowEffect& effect = effects_[row][symbol];
         effect = {walks, 0, false, 0, 0};
-        for (int line = 0; line < kLines; ++line) {
+        for (const int line : alive) {
           uint8_t& status = effect.after[line];
-          if (status == kEnded || Model::row(line, reel) != row) continue;
           effect.pay += model_.step(status, symbol, reel);
           if (status == kEnded) continue;
           if (reel == 4) {
@@ -305,8 +365,7 @@ class ReelStep {
         }
         effect.sure |= effect.pay > 0;
         effect.least = effect.most = effect.pay;
-        for (int line = 0; line < kLines; ++line) {
-          if (Model::row(line, reel) != row) continue;
+        for (const int line : alive) {
           effect.least += model_.minPay(effect.after[line], reel + 1);
           effect.most += model_.maxPay(effect.after[line], reel + 1);
         }
@@ -316,7 +375,9 @@ class ReelStep {
 
   const RowEffect* effect(int row, int symbol) const { return symbol < 0 ? nullptr : &effects_[row][symbol]; }
 
-  // The walks after a window: each alive walk as its row's effect left it.
+  // The walks after a window: each alive walk as its row's effect left it. Lines that take the
+  // same rows on the reels still to come are alike from here on, so their statuses are sorted:
+  // states that differ only in which of them holds which status are one.
   Walks combine(const Walks& walks, const Projection& window, int reel) const {
     Walks after = walks;
     for (int line = 0; line < kLines; ++line) {
@@ -324,12 +385,98 @@ class ReelStep {
       const int row = Model::row(line, reel);
       after[line] = effects_[row][window.rows[row]].after[line];
     }
+    for (const auto& [a, b] : alike(reel + 1))
+      if (after[a] > after[b]) std::swap(after[a], after[b]);
     return after;
   }
 
+  // The reel's windows as this state sees them: the symbols of a row that do the same to its walks
+  // (and, with `features`, are alike as scatter and bonus) are one class, a row no walk takes is
+  // one class (or three: scatter, bonus, neither), and each class triple is one window, its
+  // probability counted over copies by inclusion and exclusion: the ordered distinct triples with
+  // a copy of A, B and C in rows 0, 1, 2 number |A||B||C| - |AB||C| - |AC||B| - |BC||A| + 2|ABC|.
+  // A window's rows hold a symbol of its class (-1 in a row no walk takes).
+  const std::vector<Projection>& windows(int reel, int mask, bool features) {
+    const int symbols = model_.symbolCount();
+    std::array<int, 3> classes{};
+    for (int row = 0; row < 3; ++row) {
+      std::vector<int>& of = classOf_[row];
+      std::vector<int>& first = representative_[row];
+      of.assign(symbols, -1);
+      first.clear();
+      for (int symbol = 0; symbol < symbols; ++symbol) {
+        const SymbolMeta* meta = model_.symbol(symbol);
+        if (meta->count(reel) <= 0) continue;
+        for (size_t c = 0; c < first.size() && of[symbol] < 0; ++c)
+          if (sameClass(row, mask, features, first[c], symbol)) of[symbol] = int(c);
+        if (of[symbol] < 0) {
+          of[symbol] = int(first.size());
+          first.push_back(symbol);
+        }
+      }
+      classes[row] = int(first.size());
+    }
+    const int k0 = classes[0], k1 = classes[1], k2 = classes[2];
+    single_.assign(3 * symbols, 0);  // the copies of each class of rows 0, 1 and 2
+    pair01_.assign(k0 * k1, 0);
+    pair02_.assign(k0 * k2, 0);
+    pair12_.assign(k1 * k2, 0);
+    triple_.assign(k0 * k1 * k2, 0);
+    for (int symbol = 0; symbol < symbols; ++symbol) {
+      const int a = classOf_[0][symbol], b = classOf_[1][symbol], c = classOf_[2][symbol];
+      if (a < 0) continue;
+      const double n = model_.symbol(symbol)->count(reel);
+      single_[a] += n;
+      single_[symbols + b] += n;
+      single_[2 * symbols + c] += n;
+      pair01_[a * k1 + b] += n;
+      pair02_[a * k2 + c] += n;
+      pair12_[b * k2 + c] += n;
+      triple_[(a * k1 + b) * k2 + c] += n;
+    }
+    const double n = model_.reelLength(reel), all = n * (n - 1) * (n - 2);
+    windows_.clear();
+    for (int a = 0; a < k0; ++a)
+      for (int b = 0; b < k1; ++b)
+        for (int c = 0; c < k2; ++c) {
+          const double A = single_[a], B = single_[symbols + b], C = single_[2 * symbols + c];
+          const double count = A * B * C - pair01_[a * k1 + b] * C - pair02_[a * k2 + c] * B - pair12_[b * k2 + c] * A +
+                               2 * triple_[(a * k1 + b) * k2 + c];
+          if (count <= 0) continue;
+          Projection window{};
+          int scatters = 0;
+          bool bonus = false;
+          for (int row = 0; row < 3; ++row) {
+            const int symbol = representative_[row][row == 0 ? a : row == 1 ? b : c];
+            window.rows[row] = mask & 1 << row ? symbol : -1;
+            scatters += model_.symbol(symbol)->isScatter();
+            bonus |= model_.symbol(symbol)->isBonus();
+          }
+          window.scatters = features ? scatters : 0;
+          window.bonus = features && bonus;
+          window.p = count / all;
+          windows_.push_back(window);
+        }
+    return windows_;
+  }
+
  private:
+  // Whether symbols x and y are one class in `row` (after prepare()).
+  bool sameClass(int row, int mask, bool features, int x, int y) const {
+    const SymbolMeta* a = model_.symbol(x);
+    const SymbolMeta* b = model_.symbol(y);
+    if (features && (a->isScatter() != b->isScatter() || a->isBonus() != b->isBonus())) return false;
+    if (!(mask & 1 << row)) return true;
+    const RowEffect& e = effects_[row][x];
+    const RowEffect& f = effects_[row][y];
+    return e.after == f.after && e.pay == f.pay && e.sure == f.sure;
+  }
+
   const Model& model_;
   std::array<std::vector<RowEffect>, 3> effects_;
+  std::array<std::vector<int>, 3> classOf_, representative_;
+  std::vector<double> single_, pair01_, pair02_, pair12_, triple_;
+  std::vector<Projection> windows_;
 };
 
 Walks startWalks() {
@@ -349,16 +496,16 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
   using Features = std::array<double, 9>;
   Features none{};
   none[0] = 1;
-  WalkMap<Features> current{{startWalks(), none}};
+  WalkMap<Features> current;
+  current[startWalks()] = none;
   ReelStep step(model);
   double nothing = 0;
   for (int reel = 0; reel < 5; ++reel) {
     WalkMap<Features> next;
-    next.reserve(current.size() * 2);
-    for (const auto& [walks, features] : current) {
+    current.forEach([&](const Walks& walks, const Features& features) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
-      for (const Projection& window : model.projections(reel, mask)) {
+      for (const Projection& window : step.windows(reel, mask, true)) {
         bool sure = false;
         for (int row = 0; row < 3 && !sure; ++row)
           if (const RowEffect* e = step.effect(row, window.rows[row])) sure = e->sure;
@@ -379,8 +526,8 @@ double SlotSpinDistribution::hitFrequency(const SlotMachine& machine) {
         Features& into = next[step.combine(walks, window, reel)];
         for (int i = 0; i < 9; ++i) into[i] += shifted[i];
       }
-    }
-    current.swap(next);
+    });
+    std::swap(current, next);
   }
   return 1 - nothing;
 }
@@ -394,16 +541,16 @@ double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t
   // only until its run is decided, then its pay joins the win. A state whose win has passed the
   // threshold is a big win; one that cannot pass it with everything its alive walks may still pay
   // is not, and both leave the walk.
-  WalkMap<double> current{{startWalks(), 1.0}};
+  WalkMap<double> current;
+  current[startWalks()] = 1.0;
   ReelStep step(model);
   double big = 0;
   for (int reel = 0; reel < 5; ++reel) {
     WalkMap<double> next;
-    next.reserve(current.size() * 2);
-    for (const auto& [walks, p] : current) {
+    current.forEach([&](const Walks& walks, double p) {
       const int mask = ReelStep::mask(walks, reel);
       step.prepare(walks, reel, mask);
-      for (const Projection& window : model.plainProjections(reel, mask)) {
+      for (const Projection& window : step.windows(reel, mask, false)) {
         int64_t win = walks[kLines], least = win, most = win;
         for (int row = 0; row < 3; ++row)
           if (const RowEffect* e = step.effect(row, window.rows[row])) {
@@ -420,8 +567,8 @@ double SlotSpinDistribution::bigWinFrequency(const SlotMachine& machine, int64_t
         after[kLines] = static_cast<uint8_t>(win);
         next[after] += p * window.p;
       }
-    }
-    current.swap(next);
+    });
+    std::swap(current, next);
   }
   return big;
 }

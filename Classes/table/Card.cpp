@@ -1,6 +1,7 @@
 #include "table/Card.h"
 
 #include "core/Utils.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -117,11 +118,32 @@ std::string Card::spec() const {
   return {rankCharacterFromValue(value_), suitCharacter(suit_)};
 }
 
+namespace {
+
+// Reads the cards of one list into `cards`, taking at most `remaining` of them (counted down);
+// false when it stopped short of the text.
+bool readInto(CardList& cards, const std::string& text, size_t& remaining) {
+  for (const std::string& entry : Utils::splitString(text, ",", false)) {
+    if (remaining == 0) return false;
+    if (Card* card = Card::create(entry)) {
+      cards.emplace_back(card);
+      --remaining;
+    }
+  }
+  return true;
+}
+
+void warnCut(const std::string& text) {
+  engine::log(engine::LogLevel::Warning, "Card: a text of %zu bytes holds more than %zu cards; the rest is left out",
+              text.size(), Card::kMaxCardsRead);
+}
+
+}  // namespace
+
 CardList Card::readList(const std::string& text) {
   CardList cards;
-  for (const std::string& entry : Utils::splitString(text, ",", false)) {
-    if (Card* card = Card::create(entry)) cards.emplace_back(card);
-  }
+  size_t remaining = kMaxCardsRead;
+  if (!readInto(cards, text, remaining)) warnCut(text);
   return cards;
 }
 
@@ -137,9 +159,15 @@ std::string Card::writeList(const CardList& cards) {
 
 std::vector<CardList> Card::readGroups(const std::string& text) {
   std::vector<CardList> groups;
+  size_t remaining = kMaxCardsRead;
   for (const std::string& group : Utils::splitString(text, ":", false)) {
-    CardList cards = readList(group);
+    CardList cards;
+    const bool whole = readInto(cards, group, remaining);
     if (!cards.empty()) groups.push_back(std::move(cards));
+    if (!whole) {
+      warnCut(text);
+      break;
+    }
   }
   return groups;
 }

@@ -34,6 +34,10 @@ class Card : public engine::Ref {
   bool isWild() const { return suit_ == Suit::Joker; }
   bool isAce() const { return value_ == 1 || value_ == 14; }
 
+  // Reading stops at this many cards, two whole packs with their jokers: no hand holds more, and a
+  // server's text is bounded only by the message cap.
+  static constexpr size_t kMaxCardsRead = 108;
+
   // Lists are card texts joined with ","; entries too short to be a card are skipped.
   static CardList readList(const std::string& text);
   static std::string writeList(const CardList& cards);

@@ -21,6 +21,16 @@ using com::quorvinlabs::MessagePacket;
 
 namespace {
 
+// A table address ends in the seat's ticket, which takes the seat for whoever holds it: the log
+// shows the address with that last segment masked.
+std::string withTicketMasked(const std::string& address) {
+  const size_t scheme = address.find("://");
+  const size_t path = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  const size_t last = address.rfind('/');
+  if (path == std::string::npos || last + 1 == address.size()) return address;
+  return address.substr(0, last + 1) + "***";
+}
+
 constexpr int kSignalZ = 1000;
 constexpr int kOverlayZ = 100000;
 constexpr const char* kWatchdogTimer = "check-connection";
@@ -69,7 +79,7 @@ bool TPNetworkLayer::init(const std::string& url) {
   std::snprintf(userId, sizeof userId, "%ld", static_cast<long>(user->getUserId()));
   joinUrl_ = url + "/" + userId + "?name=" + Utils::UriEncode(user->getName()) +
              "&avatar=" + Utils::UriEncode(user->getAvatar());
-  engine::log("Connecting to %s", joinUrl_.c_str());
+  engine::log("Connecting to %s", (withTicketMasked(url) + joinUrl_.substr(url.size())).c_str());
 
   for (int i = 0; i < 3; ++i) {
     char frame[32];

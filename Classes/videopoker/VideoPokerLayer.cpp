@@ -60,6 +60,8 @@ constexpr float kValuePadding = 12;
 constexpr float kDealInset = 20;
 constexpr float kMenuInset = 10;
 constexpr int kSideMenuZ = 1010;
+constexpr float kMenuGap = 4;               // between a squeezed menu button and the paytable
+constexpr float kSmallestMenuShare = 0.5f;  // a menu button squeezed beside the paytable stays tappable
 constexpr float kCardLeft = 15, kCardGap = 25, kCardLift = 20;
 constexpr float kRowTextInset = 20, kTopRowTextInset = 40, kTopRowExtraLift = 10;
 constexpr float kTopRowHeight = 88, kTallTopRowHeight = 46;
@@ -167,6 +169,7 @@ bool VideoPokerLayer::init(VideoPokerGameType variant) {
 
 bool VideoPokerLayer::setupUI() {
   if (!buildBottomBar() || !buildCardPanel() || !buildPaytable() || !buildTitleAndBlocks()) return false;
+  fitMenuBesidePaytable();
   setBet(1);
   betDown_->setEnabled(false);
   refreshBalance();
@@ -320,6 +323,21 @@ bool VideoPokerLayer::buildPaytable() {
                      top + static_cast<float>(levels) * kRowPitch + kRowLift + kTopRowExtraLift, 0.5f, 0);
   rows_.push_back(topRow);
   return true;
+}
+
+void VideoPokerLayer::fitMenuBesidePaytable() {
+  // In a window narrower than 4:3 the paytable reaches under the top-left menu button: the button
+  // then shrinks into the margin left of the rows beside it.
+  const Rect menu = menu_->getBoundingBox();
+  float left = menu.getMaxX();
+  for (const PaytableRow& row : rows_) {
+    const Rect box = row.box->getBoundingBox();
+    if (box.getMaxY() > menu.getMinY() && box.getMinY() < menu.getMaxY()) left = std::min(left, box.getMinX());
+  }
+  if (left >= menu.getMaxX()) return;
+  const float room = left - kMenuGap - menu.getMinX();
+  menu_->setScale(std::max(room, kSmallestMenuShare * menu.size.width) / menu.size.width);
+  Position::position(menu_, menu.getMinX(), menu.getMaxY(), 0, 1);
 }
 
 bool VideoPokerLayer::buildTitleAndBlocks() {

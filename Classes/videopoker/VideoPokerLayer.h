@@ -123,6 +123,7 @@ class VideoPokerLayer : public engine::Layer {
   bool buildCardPanel();
   bool buildPaytable();
   bool buildTitleAndBlocks();
+  void fitMenuBesidePaytable();
   void fitPayout(const PaytableRow& row) const;
   engine::Vec2 cardPosition(int index) const;
   // A face-down node for the next card off the deck; null when there is none (or its pictures are

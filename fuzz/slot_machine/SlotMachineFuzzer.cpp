@@ -1,6 +1,7 @@
 // A slot machine's description: nothing may crash, and what is read must stay within its caps: at
 // most 64 symbols, 0..500 copies of each on a reel, whole free-spin counts, a scratch card of nine
-// cells, twelve wheel sectors, finite par-sheet figures, and grids that evaluate to at most 13 lines.
+// cells, twelve wheel sectors, finite layout and par-sheet figures, and grids that evaluate to at
+// most 13 lines.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 1; n <= 5; ++n) check(symbol->getWinning(n) >= 0);
   }
   for (int spins : machine.getFreeSpins()) check(spins >= 0);
+  for (float figure :
+       {machine.getFrameWidth(), machine.getFrameHeight(), machine.getSeparatorY(), machine.getSeparatorCenter()})
+    check(std::isfinite(figure));
   for (int reel = 0; reel < 5; ++reel) playable = playable && machine.reelLength(reel) >= 5;
 
   check(ScratchBonusLayer::cellsFor(machine.getBonusSettings()).size() == 9);

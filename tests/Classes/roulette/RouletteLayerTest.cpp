@@ -1,3 +1,7 @@
+#include "engine/scene/MenuItemSprite.h"
+#include "lobby/MenuLayerSide.h"
+#include "ui/PopupLayer.h"
+#include "ui/QVListLayer.h"
 #include "roulette/RouletteLayer.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +488,34 @@ TEST_F(RouletteLayerTest, LeavingEarlyRefundsTheChipsOnTheTable) {
   EXPECT_EQ(dialogs_.shown[0].text, "It seems you left the table early. We have refunded your chips.");
   EXPECT_EQ(board()->getTotalPlacedBet(), 0);
   EXPECT_EQ(layer_->getChipsOnTable(), 0);
+}
+
+// The menu button opens the side menu; its BACK TO LOBBY asks first and then leaves the table.
+TEST_F(RouletteLayerTest, TheMenuAsksBeforeLeavingTheTable) {
+  showTable(1'000);
+  const auto centre = [](const engine::Node* node) {
+    const engine::Rect box = node->getBoundingBox();
+    return node->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
+  };
+  director_.tap(centre(layer_->getMenuButton()));
+  MenuLayerSide* side = nullptr;
+  for (engine::Node* child : layer_->getChildren()) {
+    if (auto* menu = dynamic_cast<MenuLayerSide*>(child)) side = menu;
+  }
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->getLocalZOrder(), 1010);
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_VOLUME, MENU_SIDE_MUSIC,
+                                                                 MENU_SIDE_GET_CHIPS}));
+  director_.tap(centre(side->getList()->getItem(0)));
+  director_.step();
+  PopupLayer* question = nullptr;
+  for (engine::Node* child : director_.director()->getRunningScene()->getChildren()) {
+    if (auto* popup = dynamic_cast<PopupLayer*>(child)) question = popup;
+  }
+  ASSERT_NE(question, nullptr);
+  director_.tap(centre(question->getConfirmButton()));
+  director_.advance(2.1f);
+  EXPECT_EQ(lobbyLaunches_, 1);
 }
 
 TEST_F(RouletteLayerTest, LosingTheScreenRefundsEvenAChipStillUnderTheFinger) {

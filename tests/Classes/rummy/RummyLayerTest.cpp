@@ -1,3 +1,8 @@
+#include "engine/scene/MenuItemSprite.h"
+#include "lobby/MenuLayerSide.h"
+#include "rummy/RummyTutorialLayer.h"
+#include "ui/PopupLayer.h"
+#include "ui/QVListLayer.h"
 #include "rummy/RummyLayer.h"
 
 #include "com/quorvinlabs/lobby2.pb.h"
@@ -137,6 +142,38 @@ class RummyLayerTest : public rummy_test::RummyFixture {
   engine::RefPtr<RummyLayer> layer_;
   int lobbyLaunches_ = 0;
 };
+
+// The menu button opens the side menu: HELP shows the rules above it, BACK TO LOBBY asks first.
+TEST_F(RummyLayerTest, TheMenuOpensTheRulesAndLeavesAfterTheQuestion) {
+  open(com::quorvinlabs::RUMMY_POINTS);
+  const auto centre = [](const engine::Node* node) {
+    const engine::Rect box = node->getBoundingBox();
+    return node->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));
+  };
+  director_.tap(centre(layer_->getMenuButton()));
+  MenuLayerSide* side = layer_->getSideMenu();
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
+                                                                 MENU_SIDE_GET_CHIPS}));
+  director_.tap(centre(side->getList()->getItem(1)));
+  RummyTutorialLayer* rules = nullptr;
+  for (engine::Node* child : layer_->getChildren()) {
+    if (auto* found = dynamic_cast<RummyTutorialLayer*>(child)) rules = found;
+  }
+  ASSERT_NE(rules, nullptr);
+  EXPECT_GT(rules->getLocalZOrder(), side->getLocalZOrder());
+  rules->removeFromParent();
+  director_.tap(centre(side->getList()->getItem(0)));
+  director_.step();
+  PopupLayer* question = nullptr;
+  for (engine::Node* child : director_.director()->getRunningScene()->getChildren()) {
+    if (auto* popup = dynamic_cast<PopupLayer*>(child)) question = popup;
+  }
+  ASSERT_NE(question, nullptr);
+  director_.tap(centre(question->getConfirmButton()));
+  director_.advance(2.1f);
+  EXPECT_EQ(lobbyLaunches_, 1);
+}
 
 TEST_F(RummyLayerTest, ATurnAlreadyDrawnShowsNoHintsAndAsksForTheDiscard) {
   open(com::quorvinlabs::RUMMY_POINTS);

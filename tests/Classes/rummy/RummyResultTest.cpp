@@ -73,6 +73,18 @@ TEST_F(RummyResultTest, ThirteenCardsInFourGroupsFitAViewEightCardsWide) {
   EXPECT_LE(rightEdge, view->getContentSize().width);
 }
 
+TEST_F(RummyResultTest, AnOverlongHandShowsItsFirstFourteenCards) {
+  RummyResult* view = make(984);
+  const size_t children = view->getChildrenCount();
+  std::string hand = "Ah,2h,3h,4h,5h,6h,7h,8h,9h,Th:Jh,Qh,Kh,As,2s,3s,4s:5s";
+  for (int i = 0; i < 2000; ++i) hand += ",5s";
+  view->setResult(hand, "run:run:set");
+  ASSERT_EQ(view->getGroupCount(), 2u);
+  EXPECT_EQ(view->getCards(0).size(), 10u);
+  EXPECT_EQ(view->getCards(1).size(), 4u);
+  EXPECT_EQ(view->getChildrenCount(), children + 14);
+}
+
 TEST_F(RummyResultTest, CardsFlyFaceDownAndGroupsAreRevealedInTurn) {
   RummyResult* view = make(984);
   view->setResult("Ah,2h,3h:5s,6s,7s", "pure_run:invalid");

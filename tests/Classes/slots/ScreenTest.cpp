@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lobby/MenuLayerSide.h"
+#include "ui/QVListLayer.h"
 #include "SlotsFixture.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
@@ -151,11 +153,19 @@ TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
   ASSERT_NE(findPopup(scene_), nullptr);
   EXPECT_EQ(User::getInstance()->getCoins(), 900u);
   findPopup(scene_)->removeFromParent();
-  // The menu asks before it leaves the machine.
+  // The menu opens the side menu: BACK TO LOBBY asks before it leaves the machine.
   screen->getControlBar()->menuClicked();
+  MenuLayerSide* side = nullptr;
+  for (engine::Node* child : screen->getChildren()) {
+    if (auto* menu = dynamic_cast<MenuLayerSide*>(child)) side = menu;
+  }
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
+                                                                 MENU_SIDE_GET_CHIPS}));
+  side->onItemClicked(0, side->getList()->getItem(0), engine::Vec2());
   director_.advance(0.1f);
   ASSERT_NE(findPopup(scene_), nullptr);
-  EXPECT_EQ(findPopup(scene_)->getMessage()->getString(), SlotLayer::kLeaveText);
+  EXPECT_EQ(findPopup(scene_)->getMessage()->getString(), MenuLayerSide::kLeaveQuestion);
 }
 
 TEST_F(ScreenTest, APaidSpinChargesPaysTheLinesAndReEnablesTheControls) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SlotsFixture.h"
 #include "engine/scene/Sprite.h"
 #include "slots/SlotMachine.h"
@@ -87,6 +89,26 @@ TEST_F(SymbolMetaTest, MachineDefaultsAndOverrides) {
   EXPECT_EQ(SlotMachine::load("tickets").bonusSymbolName(), "bonus_ticket.png");
   EXPECT_EQ(SlotMachine::load("wheel").bonusSymbolName(), "bonus_wheel.png");
   for (int reel = 0; reel < 5; ++reel) EXPECT_GE(classic.reelLength(reel), 5);
+}
+
+TEST_F(SymbolMetaTest, LayoutFiguresThatAreNotFiniteFloatsKeepTheirDefaults) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  engine::ValueMap separator{{"y", engine::Value(-inf)}, {"center", engine::Value("inf")}};
+  const SlotMachine odd = SlotMachine::fromValueMap({{"frameWidth", engine::Value(nan)},
+                                                     {"frameHeight", engine::Value(1e300)},
+                                                     {"separator", engine::Value(separator)}});
+  EXPECT_EQ(odd.getFrameWidth(), 10.0f);
+  EXPECT_EQ(odd.getFrameHeight(), 10.0f);
+  EXPECT_EQ(odd.getSeparatorY(), -1.0f);
+  EXPECT_EQ(odd.getSeparatorCenter(), 0.5f);
+  EXPECT_TRUE(logContains("SlotMachine: frameWidth is nan, not a usable figure"));
+
+  separator = {{"y", engine::Value(3.5)}, {"center", engine::Value("0.25")}};
+  const SlotMachine plain =
+      SlotMachine::fromValueMap({{"frameWidth", engine::Value(-4)}, {"separator", engine::Value(separator)}});
+  EXPECT_EQ(plain.getFrameWidth(), -4.0f);
+  EXPECT_EQ(plain.getSeparatorY(), 3.5f);
+  EXPECT_EQ(plain.getSeparatorCenter(), 0.25f);
 }
 
 TEST_F(SymbolMetaTest, OnlyPlainMachineNamesReachFilePaths) {

@@ -125,4 +125,16 @@ TEST(CardGroups, SkipsEmptyGroupsOnReadingAndWritesEveryGroup) {
   EXPECT_TRUE(Card::readGroups("").empty());
 }
 
+// A hand's text from a server is bounded only by the message cap: reading stops at two packs.
+TEST(CardGroups, ReadingStopsAtTwoPacksOfCards) {
+  engine::AutoreleasePool pool;
+  std::string list = "As";
+  for (int i = 1; i < 500; ++i) list += ",Kd";
+  EXPECT_EQ(Card::readList(list).size(), Card::kMaxCardsRead);
+  size_t read = 0;
+  for (const CardList& group : Card::readGroups(list + ":" + list)) read += group.size();
+  EXPECT_EQ(read, Card::kMaxCardsRead);
+  EXPECT_EQ(Card::readList(list.substr(0, 3 * Card::kMaxCardsRead - 1)).size(), Card::kMaxCardsRead);
+}
+
 }  // namespace

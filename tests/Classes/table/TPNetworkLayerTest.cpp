@@ -136,7 +136,9 @@ TEST_F(TPNetworkLayerTest, JoinsWithTheUserIdInDecimalAndTheNameAndAvatarUriEnco
   EXPECT_EQ("ws://tables.test/tables/teenpatti/1/ticket", table_->getServerUrl());
   ASSERT_EQ(1u, sockets_.createdCount());
   EXPECT_EQ(expected, socket()->url());
-  EXPECT_TRUE(logged("Connecting to " + expected));
+  // The ticket takes the seat for whoever holds it, so the log masks it.
+  EXPECT_TRUE(logged("Connecting to ws://tables.test/tables/teenpatti/1/***/42?name=Ann%20%26%20Bob"));
+  EXPECT_FALSE(logged("ticket"));
 }
 
 TEST_F(TPNetworkLayerTest, TheOverlayCoversTheScreenUntilOpenAndAfterEveryClose) {

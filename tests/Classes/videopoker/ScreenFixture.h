@@ -60,7 +60,7 @@ class StackedLayer : public VideoPokerLayer {
 // requests for chips counted.
 class ScreenFixture : public ::testing::Test {
  protected:
-  ScreenFixture() {
+  explicit ScreenFixture(const engine::Size& framePixels = engine::Size(1024, 768)) : director_(framePixels) {
     GameServices::Set services;
     services.userDefault = &store_;
     services.http = &http_;

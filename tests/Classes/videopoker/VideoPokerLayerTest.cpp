@@ -557,3 +557,38 @@ TEST_F(PaytableLayoutTest, EveryVariantLaysOutItsPaytableInTwoColumns) {
 
 }  // namespace
 }  // namespace videopoker_test
+
+namespace videopoker_test {
+namespace {
+
+// A window narrower than 4:3 (5:4 here) leaves less margin beside the paytable than the menu button
+// needs: the button shrinks into it, still on screen and clear of every row.
+class NarrowWindowTest : public ScreenFixture {
+ protected:
+  NarrowWindowTest() : ScreenFixture(engine::Size(1280, 1024)) {}
+};
+
+TEST_F(NarrowWindowTest, TheMenuButtonClearsThePaytable) {
+  for (VideoPokerGameType type :
+       {com::quorvinlabs::VIDEOPOKER_JACKS_OR_BETTER, com::quorvinlabs::VIDEOPOKER_DOUBLE_DOUBLE_BONUS}) {
+    SCOPED_TRACE(type);
+    StackedLayer* layer = open(type);
+    ASSERT_NE(layer, nullptr);
+    const Rect menu = layer->getMenuButton()->getBoundingBox();
+    EXPECT_GE(menu.getMinX(), 0);
+    EXPECT_GT(menu.size.width, 20);
+    for (const auto& row : layer->getPaytableRows()) {
+      EXPECT_FALSE(menu.intersectsRect(row.box->getBoundingBox())) << row.name->getString();
+    }
+    layer->removeFromParent();
+  }
+}
+
+TEST_F(PaytableLayoutTest, AtFourToThreeTheMenuButtonKeepsItsSize) {
+  StackedLayer* layer = open(com::quorvinlabs::VIDEOPOKER_JACKS_OR_BETTER);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->getMenuButton()->getScale(), 1);
+}
+
+}  // namespace
+}  // namespace videopoker_test

@@ -315,6 +315,9 @@ TEST_F(TPSeatTest, ChipCounterLayoutsAndWideAmounts) {
   EXPECT_EQ(s->getChipsBackground()->getOpacity(), 200);
   box = s->getChipsBackground()->getBoundingBox();
   EXPECT_VEC2_NEAR(engine::Vec2(80, 0), engine::Vec2(box.origin.x + box.size.width / 2, box.origin.y), 0.01f);
+  // The avatar's frame crosses the counter's lower half: the counter is drawn over it, not under.
+  ASSERT_NE(s->getAvatar()->getOverlay(), nullptr);
+  EXPECT_GT(s->getChipsBackground()->getLocalZOrder(), s->getAvatar()->getOverlay()->getLocalZOrder());
 
   s->setChipsVisible(false);
   s->setChipsLayout(TPChipsLayout::Plain);
