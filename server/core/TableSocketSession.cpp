@@ -65,14 +65,14 @@ void TableSocketSession::accept(Request request, std::shared_ptr<tables::Table> 
   ws_.read_message_max(kMaxMessageBytes);
   ws_.binary(true);
   ws_.async_accept(request, [self = shared_from_this(), player = std::move(player)](beast::error_code error) {
-    if (error) return;
+    auto table = self->table_.lock();
+    if (error || !table) return;
     self->open_ = true;
-    serverLog("table %s/%lld: user %lld connected", self->table_->table().game.c_str(),
-              static_cast<long long>(self->table_->table().tableId), static_cast<long long>(player.userId));
-    self->table_->executor().post([self, player] {
-      if (!self->table_->join(player, self)) {
-        serverLog("table %s/%lld is full", self->table_->table().game.c_str(),
-                  static_cast<long long>(self->table_->table().tableId));
+    serverLog("table %s/%lld: user %lld connected", table->table().game.c_str(),
+              static_cast<long long>(table->table().tableId), static_cast<long long>(player.userId));
+    table->executor().post([self, table, player] {
+      if (!table->join(player, self)) {
+        serverLog("table %s/%lld is full", table->table().game.c_str(), static_cast<long long>(table->table().tableId));
         self->close();
       }
     });
@@ -83,10 +83,11 @@ void TableSocketSession::accept(Request request, std::shared_ptr<tables::Table> 
 void TableSocketSession::read() {
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, size_t) {
     if (error) return self->ended();
+    auto table = self->table_.lock();
+    if (!table) return;
     auto bytes = std::make_shared<std::string>(beast::buffers_to_string(self->buffer_.data()));
     self->buffer_.consume(self->buffer_.size());
-    self->table_->executor().post(
-        [self, bytes] { self->table_->receive(self.get(), bytes->data(), bytes->size()); });
+    table->executor().post([self, table, bytes] { table->receive(self.get(), bytes->data(), bytes->size()); });
     self->read();
   });
 }
@@ -132,7 +133,7 @@ void TableSocketSession::ended() {
   if (ended_) return;
   ended_ = true;
   open_ = false;
-  table_->executor().post([self = shared_from_this()] { self->table_->disconnected(self.get()); });
+  if (auto table = table_.lock()) table->executor().post([self = shared_from_this(), table] { table->disconnected(self.get()); });
 }
 
 }  // namespace quorvin::server

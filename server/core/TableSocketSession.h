@@ -46,7 +46,9 @@ class TableSocketSession final : public tables::TablePeer, public std::enable_sh
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   boost::beast::flat_buffer buffer_;
-  std::shared_ptr<tables::Table> table_;
+  // The table is the directory's: a strong hold here would make a cycle with the table's hold on
+  // this connection as a seat's peer, which outlives a server stopped with connections open.
+  std::weak_ptr<tables::Table> table_;
   std::deque<std::shared_ptr<const std::string>> queue_;
   bool open_ = false;
   bool closing_ = false;
