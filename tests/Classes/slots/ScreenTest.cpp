@@ -6,6 +6,7 @@
 #include "lobby/MenuLayerSide.h"
 #include "ui/QVListLayer.h"
 #include "SlotsFixture.h"
+#include "engine/base/RefPtr.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
@@ -222,8 +223,9 @@ TEST_F(ScreenTest, ControlBarBetLadderAndLimits) {
 TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
   setCoins(0);
   {
-    BagBonusLayer* bag = BagBonusLayer::create(1000, "1,2,3");  // three entries: the defaults
-    scene_->addChild(bag);
+    // Held, so that it can be asked for its parent once it has closed and left the scene.
+    engine::RefPtr<BagBonusLayer> bag = BagBonusLayer::create(1000, "1,2,3");  // three entries: the defaults
+    scene_->addChild(bag.get());
     std::vector<int> sorted(bag->getMultipliers().begin(), bag->getMultipliers().end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 5, 10}));
@@ -241,8 +243,8 @@ TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
   }
   setCoins(0);
   {
-    ScratchBonusLayer* card = ScratchBonusLayer::create(7, "5");
-    scene_->addChild(card);
+    engine::RefPtr<ScratchBonusLayer> card = ScratchBonusLayer::create(7, "5");
+    scene_->addChild(card.get());
     EXPECT_EQ(card->getCells().size(), 9u);
     int closed = 0;
     card->closeCallback = [&] { ++closed; };

@@ -64,8 +64,10 @@ TEST(EndToEndTest, FailuresEndTheRunWithAStatusAndASentence) {
       {"--size 640x480", 1, "--headless runs without one"},  // no display here
       {"--headless --fast --gallery labels --quit-after 0.5", 0, ""},
   };
+  // Each run keeps its settings in the temporary folder, never in the user's data folder.
+  const std::string data = " --data-dir " + (dir.path() / "data").string();
   for (const Case& c : cases) {
-    const ProgramRun run = runProgram(c.arguments);
+    const ProgramRun run = runProgram(c.arguments + data);
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
   }
