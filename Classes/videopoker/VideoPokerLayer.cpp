@@ -409,10 +409,10 @@ Card* VideoPokerLayer::drawCard() {
 
 void VideoPokerLayer::dealClicked() {
   if (!rules_ || phase_ != Phase::Idle) return;
-  unschedule(kTitleTimer);
   playEffect(kClickSound);
   User* user = User::getInstance();
   if (user->getCoins() < static_cast<uint64_t>(bet_)) {
+    // The title still comes back: no hand is dealt.
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("qv_buy_chips");
     return;
   }
@@ -429,6 +429,7 @@ void VideoPokerLayer::dealClicked() {
     }
   }
 
+  unschedule(kTitleTimer);
   stakedBet_ = static_cast<int64_t>(user->withdrawCoins(static_cast<uint64_t>(bet_)));
   lastWin_ = 0;
   resetHighlight();

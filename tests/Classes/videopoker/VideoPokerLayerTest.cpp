@@ -181,9 +181,13 @@ TEST_F(VideoPokerLayerTest, DrawReplacesExactlyTheUnheldCards) {
   EXPECT_TRUE(layer->getBetUpButton()->isEnabled());
   EXPECT_EQ(playedCount(kFlip), 8);
 
-  // Taps after the hand hold nothing; the title comes back 2.5 s after the judgement.
+  // Taps after the hand hold nothing; the title comes back 2.5 s after the judgement, even when a
+  // DEAL in between finds the wallet short.
   tapCard(layer, 0);
   EXPECT_FALSE(layer->getCardNode(0)->isHeld());
+  layer->setBet(1'000'000);
+  layer->dealClicked();
+  EXPECT_EQ(buyChips_, 1);
   director_.advance(2.4f);
   EXPECT_FALSE(layer->getTitle()->isVisible());
   director_.advance(0.2f);
