@@ -12,15 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/OffscreenFrame.h"
 #include "core/Analytics.h"
 #include "core/GameServices.h"
 #include "core/User.h"
 #include "core/resource_manager.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/OffscreenGLContext.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/services/MemoryUserDefault.h"
@@ -43,18 +41,9 @@ std::filesystem::path freshDirectory(const char* name) {
 // The main lobby with every card of the server's content, scrolled a few units every frame from one
 // end to the other and back, drawn at 1024 x 768 on the offscreen context and waited for.
 void lobbyScroll(benchmark::State& state) {
-  auto context = engine::OffscreenGLContext::create(1024, 768);
-  auto renderer = context ? engine::GLRenderer::create(&engine::OffscreenGLContext::procAddress) : nullptr;
-  if (!renderer) {
-    state.SkipWithError("no offscreen OpenGL context");
-    return;
-  }
-  renderer->setTarget(context->framebuffer(), 1024, 768);
-  engine::GLRenderer* gl = renderer.get();
+  const auto frame = OffscreenFrame::start(state);
+  if (!frame) return;
   engine::Director* director = engine::Director::getInstance();
-  director->reset();
-  director->setRenderer(std::move(renderer));
-  director->setView(engine::View::createWithFrameSize("Casino", engine::Size(1024, 768)));
 
   // The lobby comes from a fresh file cache, as for a returning player.
   const auto writable = freshDirectory("quorvin-bench-lobby");
@@ -87,18 +76,15 @@ void lobbyScroll(benchmark::State& state) {
   engine::ScrollView* view = lobby->getScrollView();
   const float end = view->minContainerOffset().x;
   float step = -12;
-  gl->finish();
+  frame->finish();
   for (auto _ : state) {
     float x = view->getContentOffset().x + step;
     if (x < end || x > 0) step = -step, x = std::clamp(x, end, 0.0f);
     view->setContentOffset(engine::Vec2(x, 0));
-    director->stepFrame(1.0f / 60);
-    gl->finish();
+    frame->step();
   }
-  const auto& stats = gl->lastFrameStats();
+  frame->report(state);
   state.counters["cards"] = static_cast<double>(lobby->getCards().size());
-  state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
-  state.counters["vertices"] = static_cast<double>(stats.vertices);
   director->reset();
   User::destroyInstance();
   quorvin::Analytics::destroyInstance();

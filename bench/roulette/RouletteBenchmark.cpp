@@ -3,12 +3,10 @@
 #include <memory>
 #include <random>
 
-#include "engine/render/GLRenderer.h"
-#include "engine/render/OffscreenGLContext.h"
+#include "bench/support/OffscreenFrame.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/resources/SpriteFrameCache.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "roulette/RRBoard.h"
 #include "server/tables/roulette/BetBook.h"
@@ -54,20 +52,9 @@ BENCHMARK(takeBets)->Unit(benchmark::kMicrosecond);
 // One whole frame of the board with 150 chips (100 of the player's with their amounts, 50 other
 // players' markers) at 1024 x 768 on the offscreen context, drawn and waited for.
 void boardFrame(benchmark::State& state) {
-  auto context = engine::OffscreenGLContext::create(1024, 768);
-  auto renderer = context ? engine::GLRenderer::create(&engine::OffscreenGLContext::procAddress) : nullptr;
-  if (!renderer) {
-    state.SkipWithError("no offscreen OpenGL context");
-    return;
-  }
-  renderer->setTarget(context->framebuffer(), 1024, 768);
-  engine::GLRenderer* gl = renderer.get();
+  const auto frame = OffscreenFrame::start(state);
+  if (!frame) return;
   engine::Director* director = engine::Director::getInstance();
-  director->reset();
-  director->setRenderer(std::move(renderer));
-  engine::View* view = engine::View::createWithFrameSize("Casino", engine::Size(1024, 768));
-  view->setDesignResolutionSize(1024, 768, engine::ResolutionPolicy::FixedHeight);
-  director->setView(view);
   auto* files = engine::FileUtils::getInstance();
   files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
   if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("roulette/items.plist")) {
@@ -83,16 +70,9 @@ void boardFrame(benchmark::State& state) {
   for (int spot = 100; spot < 150; ++spot) board->placeOtherBet(spot, 100);
   board->highlightSpot(38);
   director->runWithScene(scene);
-  director->stepFrame(1.0f / 60);
-  gl->finish();
-  for (auto _ : state) {
-    director->stepFrame(1.0f / 60);
-    gl->finish();
-  }
-  const auto& stats = gl->lastFrameStats();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
-  state.counters["vertices"] = static_cast<double>(stats.vertices);
+  frame->step();
+  for (auto _ : state) frame->step();
+  frame->report(state);
   director->reset();
 }
 BENCHMARK(boardFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

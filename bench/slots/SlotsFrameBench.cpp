@@ -2,14 +2,12 @@
 
 #include <memory>
 
+#include "bench/support/OffscreenFrame.h"
 #include "core/GameServices.h"
 #include "core/User.h"
 #include "core/resource_manager.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/OffscreenGLContext.h"
 #include "engine/resources/FileUtils.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/View.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/MemoryUserDefault.h"
 #include "engine/services/RecordingHttpClient.h"
@@ -22,18 +20,9 @@ namespace {
 // One whole frame of a slot machine that spins without pause, at 1024 x 768 on the offscreen
 // context (llvmpipe): the loop turn (reels, overlay, actions) and the GL drawing, waited for.
 void spinningMachine(benchmark::State& state, const char* machine) {
-  auto context = engine::OffscreenGLContext::create(1024, 768);
-  auto renderer = context ? engine::GLRenderer::create(&engine::OffscreenGLContext::procAddress) : nullptr;
-  if (!renderer) {
-    state.SkipWithError("no offscreen OpenGL context");
-    return;
-  }
-  renderer->setTarget(context->framebuffer(), 1024, 768);
-  engine::GLRenderer* gl = renderer.get();
+  const auto frame = OffscreenFrame::start(state);
+  if (!frame) return;
   engine::Director* director = engine::Director::getInstance();
-  director->reset();
-  director->setRenderer(std::move(renderer));
-  director->setView(engine::View::createWithFrameSize("Casino", engine::Size(1024, 768)));
   engine::FileUtils::getInstance()->setDefaultResourceRootPath(QUORVIN_RESOURCES_DIR);
   engine::MemoryUserDefault store;
   engine::RecordingHttpClient http;
@@ -54,14 +43,12 @@ void spinningMachine(benchmark::State& state, const char* machine) {
     scene->addChild(screen);
     director->runWithScene(scene);
     for (int i = 0; i < 30; ++i) director->stepFrame(1.0f / 60);
-    gl->finish();
+    frame->finish();
     for (auto _ : state) {
       if (!screen->getReels()->isSpinning()) screen->spin();
-      director->stepFrame(1.0f / 60);
-      gl->finish();
+      frame->step();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = static_cast<double>(gl->lastFrameStats().drawCalls);
+    frame->report(state);
   }
   director->reset();
   User::destroyInstance();
