@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "lobby/MenuLayerSide.h"
-#include "ui/QVListLayer.h"
 #include "SlotsFixture.h"
 #include "engine/base/RefPtr.h"
 #include "engine/resources/FileUtils.h"
@@ -12,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
+#include "lobby/MenuLayerSide.h"
 #include "slots/BagBonusLayer.h"
 #include "slots/ScratchBonusLayer.h"
 #include "slots/SlotLayer.h"
@@ -23,6 +22,7 @@
 #include "slots/SpinBonusLayer.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
+#include "ui/QVListLayer.h"
 
 namespace slots_test {
 namespace {
@@ -122,13 +122,54 @@ TEST_F(ScreenTest, FrameLayerFramesTheWinningCells) {
       EXPECT_EQ(frame->getFrame(reel, row), framed ? 3 : SlotsFrameLayer::kNoFrame) << reel << "," << row;
     }
   EXPECT_TRUE(frame->isLineVisible(3));
-  // 4 frames x 4 edges + 6 line segments.
+  // 4 frames x 4 edges + 6 line segments, named for scripts.
   EXPECT_EQ(frame->getChildrenCount(), 22u);
+  const auto named = [&](const char* name) {
+    return std::count_if(frame->getChildren().begin(), frame->getChildren().end(),
+                         [&](const engine::Node* n) { return n->getName() == name; });
+  };
+  EXPECT_EQ(named(SlotsFrameLayer::kFrameName), 16);
+  EXPECT_EQ(named(SlotsFrameLayer::kLineName), 6);
   // The top row line enters at 75 % of the height.
   frame->clear();
   frame->setAllLinesVisibleUpto(2);
   EXPECT_EQ(frame->getChildrenCount(), 12u);
   EXPECT_FLOAT_EQ(frame->getChildren().at(6)->getPositionY(), 225);
+}
+
+TEST_F(ScreenTest, ASeededSessionReplaysTheReelsAndThePrizeShuffles) {
+  struct Replay {
+    std::vector<std::string> grid;
+    std::array<int, 5> bags;
+    bool operator==(const Replay&) const = default;
+  };
+  const auto play = [&](uint32_t seed, uint32_t before) {
+    GameServices::Set services;
+    services.userDefault = &store_;
+    services.dialogs = &dialogs_;
+    services.device = &device_;
+    services.audio = &audio_;
+    services.settings.seed = seed;
+    GameServices::install(std::move(services));
+    engine::seedRandomEngine(before);  // whatever ran before the machine does not count
+    setCoins(100'000);
+    engine::RefPtr<SlotLayer> screen = SlotLayer::create("classic", 100);
+    scene_->addChild(screen.get());
+    director_.advance(0.5f);
+    screen->getControlBar()->spinClicked();
+    for (int f = 0; f < 600 && screen->isSpinning(); ++f) director_.step(1 / 60.0f);
+    EXPECT_FALSE(screen->isSpinning());
+    Replay replay;
+    for (const auto& reel : screen->getReels()->grid())
+      for (const SymbolMeta* symbol : reel) replay.grid.push_back(symbol->getFrameName());
+    engine::RefPtr<BagBonusLayer> bag = BagBonusLayer::create(100, "");
+    replay.bags = bag->getMultipliers();
+    screen->removeFromParent();
+    return replay;
+  };
+  const Replay first = play(373, 1);
+  EXPECT_EQ(play(373, 2), first);
+  EXPECT_NE(play(374, 1).grid, first.grid);
 }
 
 TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
@@ -161,8 +202,8 @@ TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
     if (auto* menu = dynamic_cast<MenuLayerSide*>(child)) side = menu;
   }
   ASSERT_NE(side, nullptr);
-  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
-                                                                 MENU_SIDE_GET_CHIPS}));
+  EXPECT_EQ(side->getItemTypes(),
+            (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME, MENU_SIDE_GET_CHIPS}));
   side->onItemClicked(0, side->getList()->getItem(0), engine::Vec2());
   director_.advance(0.1f);
   ASSERT_NE(findPopup(scene_), nullptr);
