@@ -65,6 +65,9 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
     prizes_[i] =
         engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(multipliers_[i]))), "Cooper Black", 50);
     prizes_[i]->setPosition(bags_[i]->getPositionX(), bags_[i]->getPositionY() - 10);
+    // Large prizes are wider than a table: shrunk to their table so that neighbours never overlap.
+    const float width = prizes_[i]->getContentSize().width;
+    if (width > table.size.width) prizes_[i]->setScale(table.size.width / width);
     prizes_[i]->setVisible(false);
     addChild(prizes_[i], 2);
   }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "SlotsFixture.h"
 #include "engine/base/RefPtr.h"
@@ -9,6 +10,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Sprite.h"
 #include "lobby/MenuLayerSide.h"
 #include "slots/BagBonusLayer.h"
@@ -172,6 +174,38 @@ TEST_F(ScreenTest, ASeededSessionReplaysTheReelsAndThePrizeShuffles) {
   EXPECT_NE(play(374, 1).grid, first.grid);
 }
 
+// The spin button stands on the auto-spin toggle in the bottom-right corner; it must stay below
+// the reel frame (which reaches frameHeight under the reels), and the buy button's coin and caption
+// lie over the button, not under it.
+TEST_F(ScreenTest, TheControlsStayClearOfTheReelFrameAndTheBuyCaptionIsOnTop) {
+  for (const char* machine : {"classic", "tickets", "wheel"}) {
+    engine::RefPtr<SlotLayer> screen = SlotLayer::create(machine, 100);
+    ASSERT_TRUE(screen) << machine;
+    const float frameBottom = screen->getReelRect().getMinY() - screen->getReels()->getMachine().getFrameHeight();
+    SlotsUILayer* bar = screen->getControlBar();
+    const engine::Node* controls[] = {bar->getSpinButton(), bar->getAutoSpinToggle(), bar->getMaxLinesButton()};
+    for (const engine::Node* control : controls) {
+      EXPECT_LT(control->getBoundingBox().getMaxY(), frameBottom) << machine << " " << control->getName();
+    }
+    const engine::Node* buy = nullptr;
+    const std::function<void(const engine::Node*)> find = [&](const engine::Node* node) {
+      if (node->getName() == "slots_buy") buy = node;
+      for (const engine::Node* child : node->getChildren()) find(child);
+    };
+    find(bar);
+    const auto* item = dynamic_cast<const engine::MenuItemSprite*>(buy);
+    ASSERT_TRUE(item);
+    int captions = 0;
+    for (const engine::Node* child : item->getChildren()) {
+      if (child == item->getNormalImage() || child == item->getSelectedImage()) continue;
+      ++captions;
+      EXPECT_GT(child->getLocalZOrder(), item->getNormalImage()->getLocalZOrder()) << machine;
+      EXPECT_EQ(child->getOpacity(), 255) << machine;
+    }
+    EXPECT_EQ(captions, 1) << machine;
+  }
+}
+
 TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
   setCoins(900);
   SlotLayer* screen = SlotLayer::create("classic", 100);  // total bet 1,300
@@ -299,6 +333,13 @@ TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
     EXPECT_EQ(User::getInstance()->getCoins(), 35u);
     director_.advance(2.6f);
     EXPECT_EQ(closed, 1);
+  }
+  {
+    // Six-figure prizes side by side: each fits beside its neighbours.
+    engine::RefPtr<BagBonusLayer> bag = BagBonusLayer::create(13'000, "5,10,15,25,50");
+    for (int i = 0; i + 1 < 5; ++i)
+      EXPECT_FALSE(bag->getPrizeLabel(i)->getBoundingBox().intersectsRect(bag->getPrizeLabel(i + 1)->getBoundingBox()))
+          << i;
   }
   EXPECT_EQ(ScratchBonusLayer::cellsFor("1,2,3"), (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
   EXPECT_EQ(ScratchBonusLayer::cellsFor("4,6"), (std::vector<int>{4, 4, 4, 6, 6, 6, 4, 4, 4}));
