@@ -228,10 +228,12 @@ int DesktopSession::run() {
     const auto frameStart = std::chrono::steady_clock::now();
     director->stepFrame(dt);
     if (stats) {
+      const auto stepEnd = std::chrono::steady_clock::now();
       if (gl) gl->finish();
       const auto frameEnd = std::chrono::steady_clock::now();
-      stats->record(FrameStats::screenName(director->getRunningScene()),
-                    std::chrono::duration<float, std::milli>(frameEnd - frameStart).count(), frameEnd);
+      const auto ms = [](auto from, auto to) { return std::chrono::duration<float, std::milli>(to - from).count(); };
+      stats->record(FrameStats::screenName(director->getRunningScene()), ms(frameStart, frameEnd),
+                    ms(frameStart, stepEnd), gl ? gl->lastFrameStats().drawCalls : 0, frameEnd);
     }
     sessionTime += dt;
     if (player) player->afterFrame();

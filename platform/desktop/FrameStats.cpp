@@ -35,7 +35,8 @@ float FrameStats::percentile(std::vector<float> samples, double q) {
   return samples[at];
 }
 
-void FrameStats::record(const std::string& screen, float milliseconds, std::chrono::steady_clock::time_point now) {
+void FrameStats::record(const std::string& screen, float milliseconds, float stepMilliseconds, size_t drawCalls,
+                        std::chrono::steady_clock::time_point now) {
   if (current_ >= screens_.size() || screens_[current_].name != screen) {
     const auto found =
         std::find_if(screens_.begin(), screens_.end(), [&](const Screen& s) { return s.name == screen; });
@@ -51,6 +52,8 @@ void FrameStats::record(const std::string& screen, float milliseconds, std::chro
   }
   Screen& row = screens_[current_];
   row.milliseconds.push_back(milliseconds);
+  row.stepMilliseconds.push_back(stepMilliseconds);
+  row.drawCalls += drawCalls;
   row.peakResidentKiB = std::max(row.peakResidentKiB, peakResidentKiB());
 }
 
@@ -66,15 +69,18 @@ std::string FrameStats::report(const std::string& renderer, int width, int heigh
   char line[256];
   std::snprintf(line, sizeof line,
                 "# milliseconds a frame (the step and its drawing, GL finished); %s; %dx%d\n"
-                "%-24s %9s %7s %7s %7s %7s %9s\n",
+                "# step: the frame before the GL was waited for; calls: draw calls a frame\n"
+                "%-24s %9s %7s %7s %7s %7s %9s %7s %9s\n",
                 renderer.c_str(), width, height, "screen", "first_s", "frames", "p50_ms", "p99_ms", "max_ms",
-                "peak_MiB");
+                "step_p99", "calls", "peak_MiB");
   text += line;
   for (const Screen& s : screens_) {
     const float longest = *std::max_element(s.milliseconds.begin(), s.milliseconds.end());
-    std::snprintf(line, sizeof line, "%-24s %9.2f %7zu %7.2f %7.2f %7.2f %9.1f\n", s.name.c_str(), s.firstSeconds,
-                  s.milliseconds.size(), static_cast<double>(percentile(s.milliseconds, 50)),
+    const double calls = static_cast<double>(s.drawCalls) / static_cast<double>(s.milliseconds.size());
+    std::snprintf(line, sizeof line, "%-24s %9.2f %7zu %7.2f %7.2f %7.2f %9.2f %7.1f %9.1f\n", s.name.c_str(),
+                  s.firstSeconds, s.milliseconds.size(), static_cast<double>(percentile(s.milliseconds, 50)),
                   static_cast<double>(percentile(s.milliseconds, 99)), static_cast<double>(longest),
+                  static_cast<double>(percentile(s.stepMilliseconds, 99)), calls,
                   static_cast<double>(s.peakResidentKiB) / 1024);
     text += line;
   }

@@ -18,6 +18,8 @@ class FrameStats {
     std::string name;
     double firstSeconds = 0;  // of the first frame, since start-up
     std::vector<float> milliseconds;
+    std::vector<float> stepMilliseconds;  // the step alone: updates and the draw calls sent, not waited for
+    size_t drawCalls = 0;                 // summed over the frames
     long peakResidentKiB = 0;
   };
 
@@ -31,8 +33,10 @@ class FrameStats {
   // The nearest-rank percentile (0 < q <= 100) of the samples; 0 with none.
   static float percentile(std::vector<float> samples, double q);
 
-  // One frame of the named screen, `milliseconds` long, that ended `now`.
-  void record(const std::string& screen, float milliseconds, std::chrono::steady_clock::time_point now);
+  // One frame of the named screen that ended `now`: `milliseconds` in all, `stepMilliseconds` of
+  // them before the GL was waited for, in `drawCalls` draw calls.
+  void record(const std::string& screen, float milliseconds, float stepMilliseconds, size_t drawCalls,
+              std::chrono::steady_clock::time_point now);
   // The first frame of a screen of that name, in seconds since start-up; negative when none ran.
   double firstSeconds(const std::string& screen) const;
   const std::vector<Screen>& screens() const { return screens_; }

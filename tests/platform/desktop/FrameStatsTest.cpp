@@ -29,11 +29,11 @@ TEST(FrameStatsTest, PercentilesAreNearestRank) {
 TEST(FrameStatsTest, FramesGoToTheirScreenInTheOrderScreensFirstRan) {
   const auto start = std::chrono::steady_clock::time_point{};
   FrameStats stats(start);
-  stats.record("WelcomeLayer", 2, start + milliseconds(500));
-  stats.record("MainMenuLayer", 4, start + milliseconds(2500));
-  stats.record("SlotLayer", 9, start + milliseconds(4000));
-  stats.record("SlotLayer", 3, start + milliseconds(4016));
-  stats.record("MainMenuLayer", 5, start + milliseconds(9000));  // back to the lobby: the same row
+  stats.record("WelcomeLayer", 2, 1, 10, start + milliseconds(500));
+  stats.record("MainMenuLayer", 4, 1, 10, start + milliseconds(2500));
+  stats.record("SlotLayer", 9, 6, 20, start + milliseconds(4000));
+  stats.record("SlotLayer", 3, 2, 30, start + milliseconds(4016));
+  stats.record("MainMenuLayer", 5, 1, 10, start + milliseconds(9000));  // back to the lobby: the same row
 
   ASSERT_EQ(stats.screens().size(), 3u);
   EXPECT_EQ(stats.screens()[1].name, "MainMenuLayer");
@@ -50,8 +50,9 @@ TEST(FrameStatsTest, FramesGoToTheirScreenInTheOrderScreensFirstRan) {
   ASSERT_NE(slots, std::string::npos) << report;
   EXPECT_LT(welcome, lobby);
   EXPECT_LT(lobby, slots);
-  // Two frames of 9 and 3 ms: p50 3, p99 and max 9.
-  EXPECT_NE(report.find("SlotLayer                     4.00       2    3.00    9.00    9.00"), std::string::npos)
+  // Two frames of 9 and 3 ms (6 and 2 of them stepping) in 20 and 30 draw calls.
+  EXPECT_NE(report.find("SlotLayer                     4.00       2    3.00    9.00    9.00      6.00    25.0"),
+            std::string::npos)
       << report;
   EXPECT_NE(report.find("peak resident memory: "), std::string::npos);
 }
