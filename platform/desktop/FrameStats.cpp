@@ -65,14 +65,12 @@ double FrameStats::firstSeconds(const std::string& screen) const {
 }
 
 std::string FrameStats::report(const std::string& renderer, int width, int height) const {
-  std::string text;
+  std::string text = "# milliseconds a frame (the step and its drawing, GL finished); " + renderer + "; " +
+                     std::to_string(width) + "x" + std::to_string(height) +
+                     "\n# step: the frame before the GL was waited for; calls: draw calls a frame\n";
   char line[256];
-  std::snprintf(line, sizeof line,
-                "# milliseconds a frame (the step and its drawing, GL finished); %s; %dx%d\n"
-                "# step: the frame before the GL was waited for; calls: draw calls a frame\n"
-                "%-24s %9s %7s %7s %7s %7s %9s %7s %9s\n",
-                renderer.c_str(), width, height, "screen", "first_s", "frames", "p50_ms", "p99_ms", "max_ms",
-                "step_p99", "calls", "peak_MiB");
+  std::snprintf(line, sizeof line, "%-24s %9s %7s %7s %7s %7s %9s %7s %9s\n", "screen", "first_s", "frames", "p50_ms",
+                "p99_ms", "max_ms", "step_p99", "calls", "peak_MiB");
   text += line;
   for (const Screen& s : screens_) {
     const float longest = *std::max_element(s.milliseconds.begin(), s.milliseconds.end());

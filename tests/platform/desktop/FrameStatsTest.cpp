@@ -44,7 +44,9 @@ TEST(FrameStatsTest, FramesGoToTheirScreenInTheOrderScreensFirstRan) {
   EXPECT_GT(stats.screens()[2].peakResidentKiB, 0);
 
   const std::string report = stats.report("llvmpipe", 1024, 768);
-  EXPECT_NE(report.find("llvmpipe; 1024x768"), std::string::npos) << report;
+  EXPECT_NE(report.find("llvmpipe; 1024x768\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nscreen "), std::string::npos) << report;
+  EXPECT_NE(report.find(" peak_MiB\n"), std::string::npos) << report;
   const size_t welcome = report.find("\nWelcomeLayer"), lobby = report.find("\nMainMenuLayer"),
                slots = report.find("\nSlotLayer");
   ASSERT_NE(slots, std::string::npos) << report;
