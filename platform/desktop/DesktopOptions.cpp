@@ -232,6 +232,7 @@ std::string DesktopOptions::usage() {
   text +=
       "\nScripts (--script) hold one command a line, in design units (1024x768 window, origin lower-left):\n"
       "  tap X Y | drag X1 Y1 X2 Y2 SECONDS | wait SECONDS | key NAME | shot FILE | expect-node NAME\n"
+      "  wait-node SECONDS NAME | tap-node NAME | wait-text SECONDS TEXT... | tap-text TEXT...\n"
       "  background | foreground        (# starts a comment)\n"
       "\nDialogs (message boxes, prompts) are drawn over the running scene, one at a time, for a tap on\n"
       "their buttons (a script taps them too: OK or the first button on the left, the second on the right).\n"
