@@ -46,8 +46,7 @@ bool RouletteLayer::init(const std::string& url) {
   engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName("blue_menu_normal.png");
   engine::Sprite* clicked = engine::Sprite::createWithSpriteFrameName("blue_menu_clicked.png");
   if (normal && clicked) {
-    engine::MenuItemSprite* item =
-        engine::MenuItemSprite::create(normal, clicked, [this](engine::Ref*) { openMenu(); });
+    engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, clicked, [this](engine::Ref*) { openMenu(); });
     Position::window(item, 0, 100, 0, 1);
     Position::shift(item, 10, -10);
     item->setName("roulette_menu");
@@ -273,8 +272,7 @@ void RouletteLayer::onRoulette(const RoulettePacket& roulette) {
       onNewRound(roulette);
       break;
     case RoulettePacket::CHIPS_UPDATE:
-      for (const RoulettePacket::PlayerStatus& status : roulette.status())
-        table_->setChips(status.seat(), status.chips());
+      for (const RoulettePacket::PlayerStatus& status : roulette.status()) table_->setChips(status.seat(), status.chips());
       break;
     default:
       break;

@@ -5,9 +5,6 @@
 #include <optional>
 #include <thread>
 
-#include "core/Analytics.h"
-#include "core/AppDelegate.h"
-#include "core/User.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/render/GLRenderer.h"
@@ -20,6 +17,9 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/DesktopDialogs.h"
 #include "engine/services/SilentAudioEngine.h"
+#include "core/Analytics.h"
+#include "core/AppDelegate.h"
+#include "core/User.h"
 #include "platform/desktop/DesktopApplication.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopWindow.h"
@@ -149,8 +149,7 @@ int DesktopSession::run() {
     services->install(audio.get(), &dialogs);
     application = std::make_unique<AppDelegate>();
   } else {
-    application =
-        std::make_unique<DesktopApplication>(options_.gallery == "index" ? "" : options_.gallery, audio.get());
+    application = std::make_unique<DesktopApplication>(options_.gallery == "index" ? "" : options_.gallery, audio.get());
     Gallery::setAudio(audio.get());
     Gallery::setDialogs(&dialogs);
   }

@@ -1,8 +1,8 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "lobby/MenuLayerSide.h"
-#include "roulette/RouletteLayer.h"
 #include "ui/PopupLayer.h"
 #include "ui/QVListLayer.h"
+#include "roulette/RouletteLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,7 @@
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerCustom.h"
 #include "engine/scene/Label.h"
-#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
 #include "engine/services/MemoryUserDefault.h"
 #include "engine/services/RecordingDialogs.h"
 #include "engine/services/RecordingHttpClient.h"
@@ -28,9 +26,11 @@
 #include "roulette/RRBoard.h"
 #include "roulette/RRLabel.h"
 #include "roulette/RRResults.h"
+#include "engine/scene/Sprite.h"
+#include "table/TPSeat.h"
+#include "engine/scene/ParticleSystem.h"
 #include "roulette/RRTable.h"
 #include "roulette/RRWheel.h"
-#include "table/TPSeat.h"
 #include "ui/QVEffects.h"
 
 namespace roulette_test {
@@ -45,8 +45,7 @@ using roulette::SpotTable;
 constexpr int kMe = 42;
 constexpr int kMySeat = 2;
 
-MessagePacket control(ControlPacket::Command command, int seat = 0, const std::string& id = "",
-                      const std::string& name = "") {
+MessagePacket control(ControlPacket::Command command, int seat = 0, const std::string& id = "", const std::string& name = "") {
   MessagePacket packet;
   ControlPacket* c = packet.mutable_control();
   c->set_command(command);
@@ -508,8 +507,8 @@ TEST_F(RouletteLayerTest, TheMenuAsksBeforeLeavingTheTable) {
   }
   ASSERT_NE(side, nullptr);
   EXPECT_EQ(side->getLocalZOrder(), 1010);
-  EXPECT_EQ(side->getItemTypes(),
-            (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_VOLUME, MENU_SIDE_MUSIC, MENU_SIDE_GET_CHIPS}));
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_VOLUME, MENU_SIDE_MUSIC,
+                                                                 MENU_SIDE_GET_CHIPS}));
   director_.tap(centre(side->getList()->getItem(0)));
   director_.step();
   PopupLayer* question = nullptr;

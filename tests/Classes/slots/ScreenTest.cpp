@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 
+#include "lobby/MenuLayerSide.h"
+#include "ui/QVListLayer.h"
 #include "SlotsFixture.h"
 #include "engine/base/RefPtr.h"
 #include "engine/resources/FileUtils.h"
@@ -12,7 +14,6 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Sprite.h"
-#include "lobby/MenuLayerSide.h"
 #include "slots/BagBonusLayer.h"
 #include "slots/ScratchBonusLayer.h"
 #include "slots/SlotLayer.h"
@@ -24,7 +25,6 @@
 #include "slots/SpinBonusLayer.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "ui/PopupLayer.h"
-#include "ui/QVListLayer.h"
 
 namespace slots_test {
 namespace {
@@ -236,8 +236,8 @@ TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
     if (auto* menu = dynamic_cast<MenuLayerSide*>(child)) side = menu;
   }
   ASSERT_NE(side, nullptr);
-  EXPECT_EQ(side->getItemTypes(),
-            (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME, MENU_SIDE_GET_CHIPS}));
+  EXPECT_EQ(side->getItemTypes(), (std::vector<MenuSideItemType>{MENU_SIDE_POPUP, MENU_SIDE_CUSTOM, MENU_SIDE_VOLUME,
+                                                                 MENU_SIDE_GET_CHIPS}));
   side->onItemClicked(0, side->getList()->getItem(0), engine::Vec2());
   director_.advance(0.1f);
   ASSERT_NE(findPopup(scene_), nullptr);
