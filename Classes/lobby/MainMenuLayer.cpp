@@ -460,7 +460,7 @@ void MainMenuLayer::placePlayersOnline() {
   const float left = std::max(profileBar_->getBoundingBox().getMaxX(), bonusBadge_->getBoundingBox().getMaxX());
   if (playersBox().getMinX() >= left + kPlayersMargin) return;
 
-  const float roomLeft = (logo_ ? logo_->getBoundingBox().getMaxX() : director()->getWinSize().width / 2);
+  const float roomLeft = logo_ ? logo_->getBoundingBox().getMaxX() : director()->getWinSize().width / 2;
   const Rect settings = settingsButton_->getBoundingBox();
   const float room = settings.getMinX() - roomLeft - 2 * kPlayersMargin;
   const float width =
