@@ -350,19 +350,22 @@ void Table::sendToAll(const MessagePacket& packet) {
 void Table::bet(int s, int64_t amount) {
   if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
   seats_[s].info.chips -= amount;
-  auto& entry = ledger_[seats_[s].info.userId];
-  entry.userId = seats_[s].info.userId;
-  entry.seat = s;
-  entry.bet += amount;
+  book(s, amount, 0);
 }
 
 void Table::win(int s, int64_t amount) {
   if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
   seats_[s].info.chips += amount;
+  book(s, 0, amount);
+}
+
+void Table::book(int s, int64_t bet, int64_t win) {
   auto& entry = ledger_[seats_[s].info.userId];
   entry.userId = seats_[s].info.userId;
   entry.seat = s;
-  entry.win += amount;
+  entry.bet += bet;
+  entry.win += win;
+  if (round_ && !seats_[s].info.bot && events_.staked) events_.staked(round_->id(), entry);
 }
 
 // --- timers -------------------------------------------------------------------------------------
@@ -449,6 +452,10 @@ RoundRandom& Table::random() {
   if (round_) return *round_;
   serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(), static_cast<long long>(info_.tableId));
   return idle_;
+}
+
+void Table::settle() {
+  if (round_ && events_.settled) events_.settled(round_->id());
 }
 
 void Table::endRound(const std::string& deal) {

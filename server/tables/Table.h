@@ -36,6 +36,10 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     std::function<void(int64_t userId)> seated;
     std::function<void(int64_t userId)> seatFreed;
     std::function<void(RoundRecord record)> roundFinished;
+    // A human's bets and wins so far in the running round, after each change; and the moment the
+    // round's results are out (before it ends, for a game that shows them first).
+    std::function<void(const std::string& roundId, const RoundRecord::Entry& entry)> staked;
+    std::function<void(const std::string& roundId)> settled;
   };
 
   Table(TableInfo info, const GameRules& rules, const TableSettings& settings,
@@ -69,6 +73,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void startTurn(int seat, double seconds) override;
   void endTurn(int seat) override;
   RoundRandom& random() override;
+  void settle() override;
   void endRound(const std::string& deal) override;
   void kick(int seat) override;
 
@@ -111,6 +116,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void armRoundClock();
   void startRound();
   void stopTimer(TableExecutor::TimerId& timer);
+  // The running round's ledger entry of a seat, with the change told to whoever keeps the table.
+  void book(int seat, int64_t bet, int64_t win);
 
   TableInfo info_;
   const GameRules& rules_;

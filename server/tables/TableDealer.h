@@ -73,6 +73,9 @@ class DealerContext {
   // The running round's chance, fixed before the first card (valid from startRound to endRound):
   // every shuffle, draw and spin of the round comes from it. Its id goes in the round_id fields.
   virtual RoundRandom& random() = 0;
+  // The round's results go out now, before the round ends (a game that shows them for a while):
+  // from here its bets and wins stand even if the round is cut short. endRound implies it.
+  virtual void settle() {}
   // Ends the round: ROUND_OVER goes to the table, the seed is revealed with `deal` (what the seed
   // dealt, as text a verifier can recompute) and the ledger is written. The next round starts on
   // the table's round clock.

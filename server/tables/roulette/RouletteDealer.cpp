@@ -230,6 +230,7 @@ void RouletteDealer::settle() {
     result->set_result(won);
     result->set_total(static_cast<uint64_t>(std::max<int64_t>(table_.seat(seat)->chips, 0)));
   }
+  table_.settle();
   table_.sendToAll(lastResults_);
   recent_.push_back(number_);
   while (recent_.size() > kRecentNumbers) recent_.pop_front();
