@@ -130,7 +130,7 @@ CREATE TABLE IF NOT EXISTS table_directory (
 CREATE TABLE IF NOT EXISTS table_tickets (
   digest BLOB PRIMARY KEY,
   user_id INTEGER NOT NULL,
-  table_key TEXT NOT NULL,
+  table_name TEXT NOT NULL,
   expires INTEGER NOT NULL,
   used INTEGER NOT NULL
 );

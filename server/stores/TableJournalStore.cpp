@@ -6,8 +6,8 @@ TableJournalStore::TableJournalStore(Database& db)
     : db_(db),
       insertTable_(db.prepare("INSERT INTO table_directory (game, variant, stake, opened_at) VALUES (?1, ?2, ?3, ?4)")),
       selectTable_(db.prepare("SELECT game, variant, stake FROM table_directory WHERE id = ?1")),
-      selectTickets_(db.prepare("SELECT digest, user_id, table_key, expires, used FROM table_tickets")),
-      upsertTicket_(db.prepare("INSERT OR REPLACE INTO table_tickets (digest, user_id, table_key, expires, used) "
+      selectTickets_(db.prepare("SELECT digest, user_id, table_name, expires, used FROM table_tickets")),
+      upsertTicket_(db.prepare("INSERT OR REPLACE INTO table_tickets (digest, user_id, table_name, expires, used) "
                                "VALUES (?1, ?2, ?3, ?4, ?5)")),
       deleteTicket_(db.prepare("DELETE FROM table_tickets WHERE digest = ?1")),
       upsertStake_(db.prepare("INSERT INTO table_stakes (round_id, user_id, table_id, seat, bet, win) "

@@ -30,6 +30,9 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     std::string name;
     std::string avatar;
     int64_t balance = 0;  // the account's confirmed coins
+    // He held a seat in a round that a restart of the server cut short: told ROUND_OVER once he is
+    // seated, so that his screen clears what that round left on it.
+    bool roundCutShort = false;
   };
   // What the table tells whoever keeps it, from its executor.
   struct Events {
@@ -68,6 +71,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void sendToAll(const MessagePacket& packet) override;
   void bet(int seat, int64_t amount) override;
   void win(int seat, int64_t amount) override;
+  void hold(int seat, int64_t amount) override;
   void schedule(int tag, double seconds) override;
   void cancel(int tag) override;
   void startTurn(int seat, double seconds) override;
@@ -89,6 +93,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     TableExecutor::TimerId graceTimer = 0;
     TableExecutor::TimerId turnTimer = 0;
     int64_t undecodable = 0;  // packets from this seat that did not decode
+    int64_t held = 0;         // chips put down in the running round and not yet bet
   };
 
   static bool valid(int seat) { return seat >= 0 && seat < kSeats; }
@@ -105,7 +110,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   MessagePacket seatingPacket(int seat) const;
   void sendSeating(int newcomer);
 
-  int sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot);
+  int sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot, bool roundOver = false);
   void vacate(int seat);
   void fillWithBots();
   void dismissBots();

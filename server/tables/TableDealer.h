@@ -62,6 +62,11 @@ class DealerContext {
   virtual void bet(int seat, int64_t amount) = 0;
   virtual void win(int seat, int64_t amount) = 0;
 
+  // Chips a seat has put down that the round has not taken yet (bets still open; the whole of them,
+  // not a change). Nothing moves: they are kept so that a round cut short gives them back. bet()
+  // takes from them.
+  virtual void hold(int /*seat*/, int64_t /*amount*/) {}
+
   // A one-shot timer: timer(tag) after `seconds`; scheduling a tag again replaces it.
   virtual void schedule(int tag, double seconds) = 0;
   virtual void cancel(int tag) = 0;

@@ -164,7 +164,8 @@ TableService::Admission TableService::admit(std::string_view target) {
     admission.refusal = Refusal::UnknownTable;
     return admission;
   }
-  const auto check = tickets_.redeem(address->ticket, address->userId, address->tableKey(), now());
+  bool resumed = false;
+  const auto check = tickets_.redeem(address->ticket, address->userId, address->tableKey(), now(), &resumed);
   if (check != TicketBook::Check::Ok) {
     // The ticket itself stays out of the log.
     serverLog("table %s: refused a connection for user %lld (ticket check %d)", address->tableKey().c_str(),
@@ -187,6 +188,7 @@ TableService::Admission TableService::admit(std::string_view target) {
   admission.player.name = cleanPlayerText(address->name, limit);
   admission.player.avatar = cleanPlayerText(address->avatar, limit);
   admission.player.balance = *balance;
+  admission.player.roundCutShort = resumed;
   return admission;
 }
 

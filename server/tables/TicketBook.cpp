@@ -13,6 +13,7 @@ TicketBook::TicketBook(TableJournal& journal, int64_t now, int64_t reconnectGrac
       continue;
     }
     // The seat went with the server: the ticket's player has the grace to come back to the table.
+    if (ticket.used) seatedAtStart_.insert(ticket.digest);
     ticket.used = false;
     ticket.expires = std::max(ticket.expires, now + reconnectGrace);
     if (journal_.putTicket(ticket)) tickets_.emplace(ticket.digest, ticket);
@@ -27,6 +28,7 @@ void TicketBook::dropWhere(Match match) {
       continue;
     }
     journal_.dropTicket(it->first);
+    seatedAtStart_.erase(it->first);
     it = tickets_.erase(it);
   }
 }
@@ -42,7 +44,8 @@ std::string TicketBook::issue(int64_t userId, const std::string& table, int64_t 
   return *ticket;
 }
 
-TicketBook::Check TicketBook::redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now) {
+TicketBook::Check TicketBook::redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now,
+                                     bool* resumed) {
   std::lock_guard lock(mutex_);
   auto found = tickets_.find(crypto::sha256(ticket));
   if (found == tickets_.end()) return Check::Unknown;
@@ -52,10 +55,12 @@ TicketBook::Check TicketBook::redeem(const std::string& ticket, int64_t userId, 
   if (t.used) return Check::Ok;
   if (now > t.expires) {
     journal_.dropTicket(found->first);
+    seatedAtStart_.erase(found->first);
     tickets_.erase(found);
     return Check::Expired;
   }
   t.used = true;
+  if (resumed) *resumed = seatedAtStart_.erase(found->first) > 0;
   journal_.putTicket(t);  // a failure is logged; a restart gives every kept ticket the grace anyway
   return Check::Ok;
 }

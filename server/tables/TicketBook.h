@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorvin::server::tables {
 
@@ -25,8 +26,10 @@ class TicketBook {
   // Empty when the generator or the journal fails. An account holds one unused ticket at a time:
   // a new search replaces the promise of the last.
   std::string issue(int64_t userId, const std::string& table, int64_t now, int64_t lifetime);
-  // Ok marks the ticket used, which it stays until revoked.
-  Check redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now);
+  // Ok marks the ticket used, which it stays until revoked. `resumed` (if given) tells whether the
+  // ticket held a seat when the book was started (its first use since).
+  Check redeem(const std::string& ticket, int64_t userId, const std::string& table, int64_t now,
+               bool* resumed = nullptr);
   // Every ticket of the account for the table is used up.
   void revoke(int64_t userId, const std::string& table);
   // Tickets that nobody has used yet and that are still valid, by table: seats promised.
@@ -41,6 +44,7 @@ class TicketBook {
   TableJournal& journal_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Ticket> tickets_;  // by digest
+  std::unordered_set<std::string> seatedAtStart_;     // digests of the tickets in use at the start
 };
 
 }  // namespace quorvin::server::tables
