@@ -53,7 +53,8 @@ std::optional<tables::TableInfo> TableAccounts::findTable(int64_t tableId) {
 
 std::vector<TableAccounts::Ticket> TableAccounts::tickets() {
   std::vector<Ticket> tickets;
-  for (auto& t : journal_.tickets()) tickets.push_back({std::move(t.digest), t.userId, std::move(t.table), t.expires, t.used});
+  for (auto& t : journal_.tickets())
+    tickets.push_back({std::move(t.digest), t.userId, std::move(t.table), t.expires, t.used});
   return tickets;
 }
 

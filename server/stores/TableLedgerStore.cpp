@@ -59,8 +59,13 @@ std::optional<TableLedgerStore::Recovery> TableLedgerStore::closeInterrupted(int
   while (selectSettled_.step()) {
     const std::string roundId = selectSettled_.text(0);
     if (settled.empty() || settled.back().roundId != roundId) {
-      settled.push_back({roundId, selectSettled_.text(1), static_cast<int>(selectSettled_.integer(2)),
-                         selectSettled_.integer(3), selectSettled_.integer(4), now, {}});
+      TableRound& round = settled.emplace_back();
+      round.roundId = roundId;
+      round.game = selectSettled_.text(1);
+      round.variant = static_cast<int>(selectSettled_.integer(2));
+      round.stake = selectSettled_.integer(3);
+      round.tableId = selectSettled_.integer(4);
+      round.endedAt = now;
     }
     settled.back().entries.push_back({selectSettled_.integer(5), static_cast<int>(selectSettled_.integer(6)),
                                       selectSettled_.integer(7), selectSettled_.integer(8)});

@@ -19,7 +19,7 @@ class TableJournal {
   struct Ticket {
     std::string digest;  // SHA-256 of the ticket: the ticket itself takes the seat and is not kept
     int64_t userId = 0;
-    std::string table;   // "<game>/<table id>"
+    std::string table;  // "<game>/<table id>"
     int64_t expires = 0;
     bool used = false;
   };

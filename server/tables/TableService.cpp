@@ -55,7 +55,8 @@ std::shared_ptr<Table> TableService::openTable(const GameRules& rules, TableInfo
   events.seatFreed = [this, key, tableId](int64_t userId) {
     tickets_.revoke(userId, key);
     std::lock_guard lock(mutex_);
-    if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == tableId) seatedAt_.erase(found);
+    if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == tableId)
+      seatedAt_.erase(found);
   };
   events.roundFinished = [this](RoundRecord record) {
     archive_.add(record);

@@ -44,7 +44,7 @@ class TicketBook {
   TableJournal& journal_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Ticket> tickets_;  // by digest
-  std::unordered_set<std::string> seatedAtStart_;     // digests of the tickets in use at the start
+  std::unordered_set<std::string> seatedAtStart_;    // digests of the tickets in use at the start
 };
 
 }  // namespace quorvin::server::tables

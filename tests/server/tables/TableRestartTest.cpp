@@ -72,7 +72,8 @@ TEST(TableRestartTest, AfterACrashTheTicketsTableTakesItsPlayerBackAndTheCutRoun
   auto reset = back->next();
   ASSERT_TRUE(reset && isControl(*reset, ControlPacket::RESET));
   EXPECT_EQ(com::quorvinlabs::TeenpattiGameType{0}, reset->control().teenpatti_game_type());
-  auto over = back->waitFor([](const MessagePacket& p) { return isControl(p, ControlPacket::ROUND_OVER) || isNewRound(p); });
+  auto over =
+      back->waitFor([](const MessagePacket& p) { return isControl(p, ControlPacket::ROUND_OVER) || isNewRound(p); });
   ASSERT_TRUE(over && isControl(*over, ControlPacket::ROUND_OVER)) << "her screen hears that her round is over";
   auto news = back->waitFor(isNewRound);
   ASSERT_TRUE(news) << "the table opened again deals a new round";

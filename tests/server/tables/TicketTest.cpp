@@ -87,7 +87,7 @@ TEST_F(TicketBookTest, ABookStartedAgainKeepsItsTicketsAndGivesTheSeatedTheGrace
     int64_t now;
     Check expected;
   };
-  const Case cases[] = {{gone, 4, 1150, Check::Unknown},  {late, 3, 1150, Check::Unknown},
+  const Case cases[] = {{gone, 4, 1150, Check::Unknown},     {late, 3, 1150, Check::Unknown},
                         {seated, 2, 1150, Check::WrongUser}, {idle, 5, 1211, Check::Expired},
                         {seated, 1, 1210, Check::Ok},        {waiting, 2, 1215, Check::Ok}};
   for (const Case& c : cases) EXPECT_EQ(c.expected, book.redeem(c.ticket, c.user, "roulette/1", c.now)) << c.user;
