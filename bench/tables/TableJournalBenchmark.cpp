@@ -1,6 +1,6 @@
 // What the tables' journal costs on a real database file (WAL, as the server opens it): one
-// stake rewritten on a table's strand, and a ticket issued by the table search and redeemed by the
-// connection it admits.
+// stake rewritten on a table's strand, and a ticket's life (issued by the table search, redeemed
+// by the connection it admits, revoked when the seat is given up).
 #include "server/core/TableAccounts.h"
 #include "server/db/Schema.h"
 #include "server/tables/TicketBook.h"
@@ -23,7 +23,9 @@ struct JournalFile {
     std::filesystem::create_directories(dir);
     db = Database::open((dir / "quorvin-server.sqlite").string());
     db->exec(kSchema);
-    journal = std::make_unique<TableAccounts>(*db, ServerConfig{});
+    ServerConfig config;
+    config.clock = [] { return int64_t{1000}; };
+    journal = std::make_unique<TableAccounts>(*db, config);
   }
   ~JournalFile() {
     journal.reset();
@@ -46,14 +48,19 @@ void BM_JournalStake(benchmark::State& state) {
 }
 BENCHMARK(BM_JournalStake)->UseRealTime();
 
+// On a floor of 1,000 seated players (their used tickets in the book): one more player's ticket
+// issued, redeemed by his connection, and revoked when he leaves.
 void BM_TicketIssueAndRedeem(benchmark::State& state) {
   JournalFile file;
   tables::TicketBook book(*file.journal, 1000, 60);
-  int64_t user = 0;
+  for (int64_t user = 1; user <= 1000; ++user) {
+    const std::string table = "teenpatti/" + std::to_string(user / 5 + 1);
+    book.redeem(book.issue(user, table, 1000, 120), user, table, 1000);
+  }
   for (auto _ : state) {
-    ++user;
-    const std::string ticket = book.issue(user, "teenpatti/1", 1000, 120);
-    benchmark::DoNotOptimize(book.redeem(ticket, user, "teenpatti/1", 1000));
+    const std::string ticket = book.issue(5000, "teenpatti/999", 1000, 120);
+    benchmark::DoNotOptimize(book.redeem(ticket, 5000, "teenpatti/999", 1000));
+    book.revoke(5000, "teenpatti/999");
   }
 }
 BENCHMARK(BM_TicketIssueAndRedeem)->UseRealTime();
