@@ -14,9 +14,10 @@ namespace quorvin::server::tables {
 // to one account, one table and an expiry. A ticket admits its account to its table until it is
 // revoked (the seat was given up) or, while it has not been used, until it expires; so the reconnects
 // of a player who still holds his seat go through on the same address. Every change is in the
-// journal before it is answered, and a new book starts from the journal's tickets: a ticket in use
-// when the server stopped waits for its player's return for the reconnection grace, like a fresh
-// one. The book keeps only the tickets' digests. Thread-safe.
+// journal before it is answered, and a new book starts from the journal's tickets: one that was in
+// use, or not yet expired, when the server stopped waits as an unused ticket for the reconnect
+// grace or until its own expiry, whichever is later. Only the tickets' digests are kept.
+// Thread-safe.
 class TicketBook {
  public:
   enum class Check { Ok, Unknown, WrongUser, WrongTable, Expired };
