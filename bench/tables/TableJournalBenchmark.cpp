@@ -19,7 +19,8 @@ using namespace quorvin::server;
 
 // A fresh database in a folder of its own, removed afterwards.
 struct JournalFile {
-  JournalFile() : dir(std::filesystem::temp_directory_path() / ("quorvin-journal-bench-" + std::to_string(::getpid()))) {
+  JournalFile()
+      : dir(std::filesystem::temp_directory_path() / ("quorvin-journal-bench-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir);
     db = Database::open((dir / "quorvin-server.sqlite").string());
     db->exec(kSchema);
