@@ -35,7 +35,7 @@ class RummyDealer : public TableDealer {
 
   DealerContext& context_;
   RummyTable table_;
-  double started_;    // the table's clock at construction, in seconds: the RummyTable's time 0
+  double started_;  // the table's clock at construction, in seconds: the RummyTable's time 0
   // The deadline of the last timer that fired: timers fire on whole milliseconds, and the
   // RummyTable's clock never runs behind a deadline it was woken for.
   double floor_ = 0;
