@@ -396,6 +396,10 @@ void Table::schedule(int tag, double seconds) {
   });
 }
 
+double Table::now() const {
+  return std::chrono::duration<double>(executor_->now()).count();
+}
+
 void Table::cancel(int tag) {
   auto found = dealerTimers_.find(tag);
   if (found == dealerTimers_.end()) return;

@@ -74,6 +74,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void hold(int seat, int64_t amount) override;
   void schedule(int tag, double seconds) override;
   void cancel(int tag) override;
+  double now() const override;
   void startTurn(int seat, double seconds) override;
   void endTurn(int seat) override;
   RoundRandom& random() override;

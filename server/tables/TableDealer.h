@@ -70,6 +70,8 @@ class DealerContext {
   // A one-shot timer: timer(tag) after `seconds`; scheduling a tag again replaces it.
   virtual void schedule(int tag, double seconds) = 0;
   virtual void cancel(int tag) = 0;
+  // The table's clock in seconds, from an arbitrary origin: the one the timers above count on.
+  virtual double now() const = 0;
   // The turn timer of one seat: turnExpired(seat) after `seconds` unless endTurn(seat) comes first.
   // A seat that lets kMaxMissedTurns turns expire in a row is kicked.
   virtual void startTurn(int seat, double seconds) = 0;
