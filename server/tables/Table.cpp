@@ -95,6 +95,12 @@ int Table::humans() const {
   return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.info.bot; }));
 }
 
+int Table::present(bool humansOnly) const {
+  return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [humansOnly](const Seat& s) {
+    return s.occupied && s.info.connected && !(humansOnly && s.info.bot);
+  }));
+}
+
 int Table::occupants() const {
   return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied; }));
 }
@@ -108,6 +114,7 @@ bool Table::join(const Joining& player, std::shared_ptr<TablePeer> peer) {
     stopTimer(seat.graceTimer);
     sendSeating(back);
     if (dealer_) dealer_->playerJoined(back, true);
+    armRoundClock();
     return true;
   }
   if (freeSeat() < 0) {
@@ -450,6 +457,10 @@ void Table::startRound() {
   dismissBots();
   fillWithBots();
   if (humans() == 0 || occupants() < 2) return;
+  // A player away when the round starts sits it out: his device could not be charged what the
+  // round takes. With fewer than two present, or no human among them, the table waits: a return
+  // arms the clock again, and so does the seat freed when the grace runs out.
+  if (present(false) < 2 || present(true) == 0) return;
   round_ = RoundRandom::fresh();
   if (!round_) {
     serverLog("table %s/%lld: no seed from the OS's generator; the round waits", info_.game.c_str(),
@@ -459,9 +470,9 @@ void Table::startRound() {
   ledger_.clear();
   for (int s = 0; s < kSeats; ++s) {
     Seat& seat = seats_[s];
-    seat.info.inRound = seat.occupied;
+    seat.info.inRound = seat.occupied && seat.info.connected;
     seat.held = 0;
-    if (seat.occupied) ledger_[seat.info.userId] = {seat.info.userId, s, 0, 0};
+    if (seat.info.inRound) ledger_[seat.info.userId] = {seat.info.userId, s, 0, 0};
   }
   dealer_->startRound();
 }

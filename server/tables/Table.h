@@ -103,6 +103,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   int freeSeat() const;
   int humans() const;
   int occupants() const;
+  // Occupants connected now (bots always are); only the humans among them when humansOnly.
+  int present(bool humansOnly) const;
 
   void handle(int seat, const MessagePacket& packet);
   void sendControl(int seat, MessagePacket& packet);

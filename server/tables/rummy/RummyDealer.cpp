@@ -50,6 +50,10 @@ void RummyDealer::flush() {
 }
 
 void RummyDealer::startRound() {
+  for (int seat = 0; seat < kSeats; ++seat) {
+    const SeatInfo* info = context_.seat(seat);
+    table_.setAway(seat, info && !info->inRound);
+  }
   if (table_.startHand(now())) inRound_ = true;
   flush();
   // A round the table cannot deal ends at once, so the framework's clock goes on.

@@ -75,7 +75,7 @@ void RummyTable::refuse(int seat, const char* why) const {
 }
 
 bool RummyTable::canPlay(const Seat& seat) const {
-  if (!seat.occupied) return false;
+  if (!seat.occupied || seat.away) return false;
   if (isPool()) return poolRunning_ ? (seat.inPool && !seat.busted) : seat.chips >= config_.buyIn;
   return seat.chips >= minimumChips();
 }
@@ -228,7 +228,7 @@ void RummyTable::deal(double now) {
     poolRunning_ = true;
     for (int i = 0; i < kSeats; ++i) {
       Seat& seat = seats_[i];
-      if (!seat.occupied || seat.chips < config_.buyIn) continue;
+      if (!seat.occupied || seat.away || seat.chips < config_.buyIn) continue;
       seat.inPool = true;
       seat.busted = false;
       seat.poolPoints = 0;

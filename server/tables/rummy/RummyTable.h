@@ -74,6 +74,10 @@ class RummyTable {
   bool startHand(double now);
   // True once after each hand's results have been shown (the table is waiting again).
   bool takeHandOver() { return std::exchange(handOver_, false); }
+  // A player away (his connection gone, his seat kept) is not dealt in, nor joins a new pool game.
+  void setAway(int seat, bool away) {
+    if (valid(seat)) seats_[seat].away = away;
+  }
   // The players who can be dealt into the next hand.
   bool canPlay(int seat) const { return valid(seat) && canPlay(seats_[seat]); }
   // What a player who joins or comes back sees of the hand in progress: the deal, his cards, the turn.
@@ -97,6 +101,7 @@ class RummyTable {
   struct Seat {
     bool occupied = false;
     bool bot = false;
+    bool away = false;
     int64_t chips = 0;
     bool inPool = false;
     bool busted = false;
