@@ -381,25 +381,22 @@ void User::rate() {
 }
 
 void User::giveWelcomeBonus() {
-  if (!store().getBoolForKey(kWelcomeBonusKey, false)) {
-    const int64_t old = readWhole(kLegacyChipsKey);
-    if (old > 0) {
-      addCoins(old);
-      writeWhole(kOldChipsKey, old);
-      writeWhole(kLegacyChipsKey, 0);
-      store().flush();
-      GameServices::dialogs().showMessageBox(
-          "Thank you for updating. You have received your old chips and a welcome bonus.", "Welcome Back");
-    }
-    store().setBoolForKey(kWelcomeBonusKey, true);
-    return;
-  }
+  const bool firstRun = !store().getBoolForKey(kWelcomeBonusKey, false);
+  store().setBoolForKey(kWelcomeBonusKey, true);
   const int64_t old = readWhole(kLegacyChipsKey);
   if (old <= 0) return;
-  addCoins(old);
+  // The chips move into the wallet in one flush, one transaction of the store: a kill leaves them
+  // either still to credit or credited and cleared, never credited and still there.
+  writeWhole(kCoinsKey, addSaturated(readWhole(kCoinsKey), old));
   writeWhole(kOldChipsKey, old);
   writeWhole(kLegacyChipsKey, 0);
-  store().flush();
+  flushWallet();
+  raise("qv_money_changed");
+  if (firstRun) {
+    GameServices::dialogs().showMessageBox(
+        "Thank you for updating. You have received your old chips and a welcome bonus.", "Welcome Back");
+    return;
+  }
   GameServices::dialogs().showMessageBox("Thank you for updating. If you lost your chips before, they should be back",
                                          "Welcome Back");
   quorvin::Analytics::getInstance()->custom("oldchips", "amount", Utils::currency(static_cast<double>(old)));

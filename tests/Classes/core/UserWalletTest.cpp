@@ -245,5 +245,33 @@ TEST_F(UserWalletTest, LaterRunCreditsChipsAnOlderVersionWroteAgain) {
   EXPECT_EQ(dialogs_.shown.size(), 1u);
 }
 
+// A kill can land between any two flushes: the old chips, their credit and the record of the
+// migration must become durable together, in one flush (one transaction of the store).
+TEST_F(UserWalletTest, OldChipsAreCreditedAndClearedInOneFlush) {
+  struct Case {
+    bool firstRun;
+    double chips;
+    double wallet;
+    const char* line;
+  };
+  const Case cases[] = {{true, 2500, 2800, "Wallet flush: quorvin_x_coins=0 quorvin_coins=2800 "},
+                        {false, 1500, 4300, "Wallet flush: quorvin_x_coins=0 quorvin_coins=4300 "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstRun ? "first run" : "later run");
+    store_.setBoolForKey("welcome_bonus", !c.firstRun);
+    setCoins(0, c.wallet - c.chips);
+    store_.setDoubleForKey("chips", c.chips);
+    store_.flush();
+    const int before = store_.flushCount();
+    user()->giveWelcomeBonus();
+    EXPECT_EQ(store_.flushCount(), before + 1);
+    EXPECT_EQ(store_.flushed().at("quorvin_coins"), engine::UserDefaultValue(c.wallet));
+    EXPECT_EQ(store_.flushed().at("chips"), engine::UserDefaultValue(0.0));
+    EXPECT_EQ(store_.flushed().at("oldchips"), engine::UserDefaultValue(c.chips));
+    EXPECT_EQ(store_.flushed().at("welcome_bonus"), engine::UserDefaultValue(true));
+    EXPECT_TRUE(anyLogLineContains(c.line));
+  }
+}
+
 }  // namespace
 }  // namespace core_test
