@@ -160,7 +160,6 @@ void LoadingLayer::loadAssets() {
     case LobbyPacket2::VIDEOPOKER:
       resource_manager::setupTable();
       engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("videopoker/items.plist");
-      srand48(static_cast<long>(director()->now()));
       break;
     case LobbyPacket2::ROULETTE: resource_manager::setupRoulette(); break;
     case LobbyPacket2::SLOTS: resource_manager::setupSlots(machine()); break;

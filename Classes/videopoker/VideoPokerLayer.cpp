@@ -14,6 +14,7 @@
 #include "engine/actions/Spawn.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/runtime/EventListenerCustom.h"
@@ -159,6 +160,9 @@ bool VideoPokerLayer::init(VideoPokerGameType variant) {
                 gameTypeToString(variant));
     return true;
   }
+  // A seeded session (GameSettings::seed) deals alike: the hands start from the seed, whatever
+  // drew from the generator before this screen.
+  if (const std::optional<uint32_t>& seed = GameServices::settings().seed) engine::seedRandomEngine(*seed);
   deck_ = rules_->createDeck();
   if (!setupUI()) {
     engine::log(engine::LogLevel::Error, "VideoPokerLayer: the screen's pictures or fonts are missing");
@@ -407,6 +411,14 @@ Card* VideoPokerLayer::drawCard() {
   return deck_ ? deck_->draw() : nullptr;
 }
 
+// Deck::reset shuffles from the clock's second, so hands dealt within one second (every hand of a
+// run on a still clock) come out of the same shuffle; each deal shuffles again from the shared
+// generator, seeded once per process or by the session's seed.
+void VideoPokerLayer::shuffleDeck() {
+  deck_->reset();
+  deck_->shuffle(static_cast<long>(engine::randomEngine()()));
+}
+
 void VideoPokerLayer::dealClicked() {
   if (!rules_ || phase_ != Phase::Idle) return;
   playEffect(kClickSound);
@@ -419,7 +431,7 @@ void VideoPokerLayer::dealClicked() {
 
   // The new hand is drawn before the wallet is touched: a deck that cannot give five cards leaves
   // the last hand on the table and the bet in the wallet.
-  deck_->reset();
+  shuffleDeck();
   std::array<engine::RefPtr<CardNode>, kCards> hand;
   for (auto& node : hand) {
     node = newCardNode();

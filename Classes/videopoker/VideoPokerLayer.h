@@ -129,6 +129,8 @@ class VideoPokerLayer : public engine::Layer {
   // A face-down node for the next card off the deck; null when there is none (or its pictures are
   // missing).
   CardNode* newCardNode();
+  // Every card back in the deck, shuffled for a new hand.
+  void shuffleDeck();
   void placeCard(int index, CardNode* node);
   void startTurning();
   void finishTurning();

@@ -6,6 +6,7 @@
 
 #include "ScreenFixture.h"
 #include "core/Utils.h"
+#include "engine/base/Random.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -108,6 +109,60 @@ TEST_F(VideoPokerLayerTest, DealTakesTheBetAndTurnsTheCardsOneByOneThenHolds) {
   director_.advance(5);
   EXPECT_EQ(layer->getFloatingBet()->getOpacity(), 0);
   EXPECT_EQ(user()->getCoins(), 999u);
+}
+
+// Hands dealt one after another, drawn with nothing held: each as "card,card,card,card,card".
+std::vector<std::vector<std::string>> playHands(VideoPokerLayer* layer, engine::testing::HeadlessDirector& director,
+                                                int count) {
+  std::vector<std::vector<std::string>> hands;
+  for (int h = 0; h < count; ++h) {
+    layer->dealClicked();
+    director.advance(1);
+    std::vector<std::string> hand;
+    for (int i = 0; i < VideoPokerLayer::kCards; ++i) hand.push_back(layer->getCardNode(i)->getCard()->spec());
+    hands.push_back(std::move(hand));
+    layer->drawClicked();
+    director.advance(1);
+  }
+  return hands;
+}
+
+// Many hands within one second of the wall clock (a --fast run deals them so): no place of the
+// hand may repeat its card with a short period, and a seeded session deals the same hands again.
+TEST_F(VideoPokerLayerTest, EveryDealIsShuffledAfreshAndASeededSessionDealsAlike) {
+  setCoins(100'000);
+  StackedLayer* layer = open(kJacks);
+  ASSERT_NE(layer, nullptr);
+  const auto hands = playHands(layer, director_, 16);
+  for (int place = 0; place < VideoPokerLayer::kCards; ++place) {
+    for (size_t period = 1; period <= 4; ++period) {
+      bool repeats = true;
+      for (size_t h = 0; h + period < hands.size(); ++h) repeats = repeats && hands[h][place] == hands[h + period][place];
+      EXPECT_FALSE(repeats) << "place " << place << " repeats every " << period << " hands";
+    }
+  }
+  layer->removeFromParent();
+
+  const auto session = [&](uint32_t seed) {
+    GameServices::Set services;
+    services.userDefault = &store_;
+    services.http = &http_;
+    services.dialogs = &dialogs_;
+    services.device = &device_;
+    services.audio = &audio_;
+    services.plugins = &plugins_;
+    services.settings.seed = seed;
+    GameServices::install(std::move(services));
+    engine::seedRandomEngine(seed + 1000);  // what drew before the screen does not count
+    StackedLayer* screen = open(kJacks);
+    auto dealt = screen ? playHands(screen, director_, 4) : decltype(hands){};
+    if (screen) screen->removeFromParent();
+    return dealt;
+  };
+  const auto first = session(7);
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(session(7), first);
+  EXPECT_NE(session(8), first);
 }
 
 TEST_F(VideoPokerLayerTest, HoldsToggleOnlyOnFaceUpCardsInTheHoldPhase) {
