@@ -224,7 +224,9 @@ void RouletteLayer::onControl(const ControlPacket& control) {
 
 void RouletteLayer::onRoundOver() {
   // Whatever is still on the board leaves it in both cases: stakes kept past the round would be
-  // counted again by the next one.
+  // counted again by the next one. The round is the server's to settle (its results, or the refund
+  // of a round a restart cut short), so leaving now refunds nothing of it.
+  chipsOnTable_ = 0;
   if (User::getInstance()->getCoins() < static_cast<uint64_t>(std::max<int64_t>(table_->getMinBet(), 0))) {
     table_->removeBetsExcept(-1, 1.0f, true);
     buyChips();
@@ -385,6 +387,9 @@ void RouletteLayer::onSpin(const RoulettePacket& p) {
 }
 
 void RouletteLayer::onResults(const RoulettePacket& p) {
+  // The server's settlement is the round's end for the wallet, won or lost: what it does not pay
+  // this seat (no entry for it, or for a seat the table does not show) was not won.
+  chipsOnTable_ = 0;
   table_->focusOnBoard();
   table_->removeBetsExcept(winningNumber_, 1.5f, true);
   for (const RoulettePacket::Result& result : p.result()) {
@@ -392,10 +397,7 @@ void RouletteLayer::onResults(const RoulettePacket& p) {
     if (!table_->isSitting(seat)) continue;
     table_->setChips(seat, static_cast<long long>(result.total()));
     if (result.result() > 0) table_->winnerEffect(seat, 2);
-    if (seat != mySeat_) continue;
-    // The server's settlement is the round's end for the wallet, won or lost.
-    chipsOnTable_ = 0;
-    if (result.result() <= 0) continue;
+    if (seat != mySeat_ || result.result() <= 0) continue;
     table_->setTotalWinningAmount(result.result(), 5);
     User::getInstance()->addCoins(result.result());
     snackbar("YOU WIN", 3);

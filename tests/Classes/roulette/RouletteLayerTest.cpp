@@ -443,6 +443,46 @@ TEST_F(RouletteLayerTest, ANewcomerWaitsForTheRoundUnderWay) {
   EXPECT_TRUE(table()->getSeatView(3)->getWinnerEffect()->isVisible());
 }
 
+// Every way the server ends a round leaves the screen nothing of it to refund: results with no
+// entry for this seat pay nothing, and a round a restart cut short (the server sends RESET and the
+// seats again, then ROUND_OVER) is refunded by the server, not by the screen as well.
+TEST_F(RouletteLayerTest, NoEndOfARoundLeavesChipsToRefundOnLeaving) {
+  enum class End { ResultsWithoutMySeat, CutBeforeTheSpin, CutAfterTheSpin };
+  for (const End end : {End::ResultsWithoutMySeat, End::CutBeforeTheSpin, End::CutAfterTheSpin}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    if (layer_) layer_->removeFromParent();
+    dialogs_.shown.clear();
+    showTable(10'000);
+    openBetting();
+    director_.tap(spotPoint(17));
+    const uint64_t staked = coins();  // the chip is paid for
+    if (end != End::CutBeforeTheSpin) {
+      serve(roulettePacket(RoulettePacket::BET_DONE));
+      serve(spin(17));
+      ASSERT_EQ(layer_->getChipsOnTable(), 3600);
+    }
+    if (end == End::ResultsWithoutMySeat) {
+      MessagePacket results = roulettePacket(RoulettePacket::RESULTS);
+      auto* theirs = results.mutable_roulette()->add_result();
+      theirs->set_seat(0);
+      theirs->set_result(0);
+      theirs->set_total(4'000);
+      serve(results);
+    } else {
+      MessagePacket reset = control(ControlPacket::RESET);
+      reset.mutable_control()->set_roulette_game_type(com::quorvinlabs::ROULETTE_EUROPEAN);
+      serve(reset);
+      serve(control(ControlPacket::SEAT, kMySeat, std::to_string(kMe), "Me"));
+      serve(control(ControlPacket::ROUND_OVER));
+      EXPECT_EQ(board()->getTotalPlacedBet(), 0);
+    }
+    EXPECT_EQ(layer_->getChipsOnTable(), 0);
+    layer_->backToLobby();
+    EXPECT_EQ(coins(), staked);
+    EXPECT_TRUE(dialogs_.shown.empty());
+  }
+}
+
 TEST_F(RouletteLayerTest, RoundOverClearsTheBoardAndAShortWalletAsksForChips) {
   showTable(1'000);
   openBetting();
