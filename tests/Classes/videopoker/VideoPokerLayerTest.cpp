@@ -137,7 +137,8 @@ TEST_F(VideoPokerLayerTest, EveryDealIsShuffledAfreshAndASeededSessionDealsAlike
   for (int place = 0; place < VideoPokerLayer::kCards; ++place) {
     for (size_t period = 1; period <= 4; ++period) {
       bool repeats = true;
-      for (size_t h = 0; h + period < hands.size(); ++h) repeats = repeats && hands[h][place] == hands[h + period][place];
+      for (size_t h = 0; h + period < hands.size(); ++h)
+        repeats = repeats && hands[h][place] == hands[h + period][place];
       EXPECT_FALSE(repeats) << "place " << place << " repeats every " << period << " hands";
     }
   }

@@ -40,7 +40,9 @@ Trio seatWithCidAway(TableDriver& driver) {
 
 class AwayAtRoundStartTest : public ::testing::Test {
  protected:
-  AwayAtRoundStartTest() { setServerLogSink([](std::string_view) {}); }
+  AwayAtRoundStartTest() {
+    setServerLogSink([](std::string_view) {});
+  }
   ~AwayAtRoundStartTest() override { setServerLogSink({}); }
 };
 
