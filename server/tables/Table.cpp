@@ -128,7 +128,7 @@ bool Table::join(const Joining& player, std::shared_ptr<TablePeer> peer) {
   info.avatar = player.avatar;
   info.chips = player.balance;
   info.connected = true;
-  sit(std::move(info), std::move(peer), nullptr);
+  sit(std::move(info), std::move(peer), nullptr, player.roundCutShort);
   if (round_) {
     fillWithBots();
   } else {
@@ -138,7 +138,7 @@ bool Table::join(const Joining& player, std::shared_ptr<TablePeer> peer) {
 }
 
 // Seats a player or a bot: the newcomer gets RESET and every occupant; everyone else gets him.
-int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot) {
+int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot, bool roundOver) {
   const int s = freeSeat();
   Seat& seat = seats_[s];
   seat = Seat{};
@@ -152,6 +152,7 @@ int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<B
     if (events_.seated) events_.seated(seat.info.userId);
   }
   sendSeating(s);
+  if (roundOver) sendTo(s, controlPacket(ControlPacket::ROUND_OVER));
   const MessagePacket arrival = seatingPacket(s);
   const auto bytes = serialise(arrival);
   for (int other = 0; other < kSeats; ++other) {
@@ -217,6 +218,7 @@ void Table::disconnected(const TablePeer* peer) {
 void Table::vacate(int s) {
   Seat& seat = seats_[s];
   if (!seat.occupied) return;
+  hold(s, 0);  // what he put down leaves with him
   stopTimer(seat.graceTimer);
   stopTimer(seat.turnTimer);
   const SeatInfo info = seat.info;
@@ -350,19 +352,33 @@ void Table::sendToAll(const MessagePacket& packet) {
 void Table::bet(int s, int64_t amount) {
   if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
   seats_[s].info.chips -= amount;
-  auto& entry = ledger_[seats_[s].info.userId];
-  entry.userId = seats_[s].info.userId;
-  entry.seat = s;
-  entry.bet += amount;
+  seats_[s].held = std::max<int64_t>(0, seats_[s].held - amount);
+  book(s, amount, 0);
 }
 
 void Table::win(int s, int64_t amount) {
   if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
   seats_[s].info.chips += amount;
+  book(s, 0, amount);
+}
+
+void Table::hold(int s, int64_t amount) {
+  if (!valid(s) || !seats_[s].occupied || amount < 0 || amount == seats_[s].held) return;
+  seats_[s].held = amount;
+  book(s, 0, 0);
+}
+
+void Table::book(int s, int64_t bet, int64_t win) {
   auto& entry = ledger_[seats_[s].info.userId];
   entry.userId = seats_[s].info.userId;
   entry.seat = s;
-  entry.win += amount;
+  entry.bet += bet;
+  entry.win += win;
+  if (!round_ || seats_[s].info.bot || !events_.staked) return;
+  // The journal counts the chips held as staked: a round cut short gives them back too.
+  RoundRecord::Entry staked = entry;
+  staked.bet += seats_[s].held;
+  events_.staked(round_->id(), staked);
 }
 
 // --- timers -------------------------------------------------------------------------------------
@@ -378,6 +394,10 @@ void Table::schedule(int tag, double seconds) {
     dealerTimers_.erase(tag);
     if (dealer_) dealer_->timer(tag);
   });
+}
+
+double Table::now() const {
+  return std::chrono::duration<double>(executor_->now()).count();
 }
 
 void Table::cancel(int tag) {
@@ -440,6 +460,7 @@ void Table::startRound() {
   for (int s = 0; s < kSeats; ++s) {
     Seat& seat = seats_[s];
     seat.info.inRound = seat.occupied;
+    seat.held = 0;
     if (seat.occupied) ledger_[seat.info.userId] = {seat.info.userId, s, 0, 0};
   }
   dealer_->startRound();
@@ -449,6 +470,10 @@ RoundRandom& Table::random() {
   if (round_) return *round_;
   serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(), static_cast<long long>(info_.tableId));
   return idle_;
+}
+
+void Table::settle() {
+  if (round_ && events_.settled) events_.settled(round_->id());
 }
 
 void Table::endRound(const std::string& deal) {
@@ -464,6 +489,7 @@ void Table::endRound(const std::string& deal) {
   for (Seat& seat : seats_) {
     stopTimer(seat.turnTimer);
     seat.info.inRound = false;
+    seat.held = 0;
   }
   round_.reset();
   // Revealed and in the ledger before anyone hears the round is over.
