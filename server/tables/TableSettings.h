@@ -10,6 +10,11 @@ namespace quorvin::server::tables {
 struct TableSettings {
   double roundStartDelay = 3;   // seconds from a full enough table (or a round's end) to the next round
   double botThinkTime = 1.5;    // a bot's mean think time in seconds (each move takes 0.5 to 1.5 times it)
+  // Multiplies every bot's think time, the framework's and a game's own (Rummy's): demos and load
+  // runs play whole rounds in seconds. A human's turn time is never scaled.
+  double botThinkScale = 1;
+  static constexpr double kMinBotThinkScale = 0.01;
+  static constexpr double kMaxBotThinkScale = 10;
   double reconnectGrace = 60;   // seconds a disconnected player's seat is kept for him
   double ticketLifetime = 120;  // seconds a ticket may wait for its first connection
   int maxMissedTurns = 3;       // turns run out in a row before a KICK

@@ -16,7 +16,9 @@ double steadySeconds() {
 
 }  // namespace
 
-RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Config config) {
+RummyTable::Config RummyDealer::configFor(const DealerContext& context, RummyTable::Config config) {
+  const TableInfo& info = context.table();
+  config.botSeconds *= context.botThinkScale();
   config.type = static_cast<com::quorvinlabs::RummyGameType>(info.variant);
   config.pointValue = static_cast<int>(std::max<int64_t>(1, info.stake));
   config.buyIn = int64_t{config.pointValue} * rummy_rules::kMaxPoints;
@@ -25,7 +27,7 @@ RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Con
 }
 
 RummyDealer::RummyDealer(DealerContext& context, const RummyTable::Config& timings)
-    : context_(context), table_(configFor(context.table(), timings), 0), started_(steadySeconds()) {
+    : context_(context), table_(configFor(context, timings), 0), started_(steadySeconds()) {
   // Every draw of a hand comes from the round's chance.
   table_.setRandom([this](uint64_t n) { return context_.random().below(n); });
 }
