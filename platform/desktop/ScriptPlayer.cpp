@@ -6,6 +6,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 
 using Kind = SessionScript::Command::Kind;
@@ -104,6 +106,15 @@ void ScriptPlayer::beforeFrame(float dt) {
         }
         advance();
         break;
+      case Kind::WaitAny:
+        if (!waitFor(command, holdsAny(command.conditions), "none of " + command.text)) return;
+        advance();
+        break;
+      case Kind::If:
+      case Kind::Else:
+      case Kind::End:
+        branch(command);
+        break;
     }
   }
 }
@@ -120,6 +131,40 @@ bool ScriptPlayer::waitFor(const SessionScript::Command& command, bool found, co
     fail(command, what + " after " + seconds + " s");
   }
   return false;
+}
+
+// An if whose conditions hold, and an end, go on to the next line; a false if goes to its else's
+// lines or past its end, and an else reached from the lines above it goes past its end.
+void ScriptPlayer::branch(const SessionScript::Command& command) {
+  const bool taken = command.kind == Kind::End || (command.kind == Kind::If && holdsAny(command.conditions));
+  const size_t to = taken ? next_ + 1 : command.jump;
+  advance();
+  next_ = to;
+}
+
+bool ScriptPlayer::holdsAny(const std::vector<SessionScript::Condition>& conditions) const {
+  return std::any_of(conditions.begin(), conditions.end(), [this](const SessionScript::Condition& c) {
+    switch (c.kind) {
+      case SessionScript::Condition::Kind::Node:
+        return findVisibleNode(scene(), c.what) != nullptr;
+      case SessionScript::Condition::Kind::Enabled:
+        return findEnabledNode(scene(), c.what) != nullptr;
+      case SessionScript::Condition::Kind::Text:
+        return findVisibleText(scene(), c.what) != nullptr;
+    }
+    return false;
+  });
+}
+
+engine::Node* ScriptPlayer::findEnabledNode(engine::Node* root, const std::string& name) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (const auto* item = dynamic_cast<const engine::MenuItem*>(root); item && !item->isEnabled()) return nullptr;
+  if (const auto* menu = dynamic_cast<const engine::Menu*>(root); menu && !menu->isEnabled()) return nullptr;
+  if (root->getName() == name) return root;
+  for (engine::Node* child : root->getChildren()) {
+    if (engine::Node* found = findEnabledNode(child, name)) return found;
+  }
+  return nullptr;
 }
 
 void ScriptPlayer::afterFrame() {

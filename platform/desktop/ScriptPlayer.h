@@ -47,6 +47,9 @@ class ScriptPlayer {
   static engine::Node* findTextOnScreen(engine::Node* root, const std::string& text);
   // The first visible label under root whose text holds the given text, or null.
   static engine::Node* findVisibleText(engine::Node* root, const std::string& text);
+  // The visible node of that name that takes taps: neither it nor a node above it is a disabled
+  // menu or menu item.
+  static engine::Node* findEnabledNode(engine::Node* root, const std::string& name);
 
  private:
   void fail(const SessionScript::Command& command, const std::string& what);
@@ -59,6 +62,8 @@ class ScriptPlayer {
     elapsed_ = 0;
   }
   bool waitFor(const SessionScript::Command& command, bool found, const std::string& what);
+  void branch(const SessionScript::Command& command);
+  bool holdsAny(const std::vector<SessionScript::Condition>& conditions) const;
 
   SessionScript script_;
   Hooks hooks_;

@@ -43,7 +43,38 @@ constexpr Grammar kGrammar[] = {
     {"tap-text", SessionScript::Command::Kind::TapText, 0, true, true},
     {"background", SessionScript::Command::Kind::Background, 0, false, false},
     {"foreground", SessionScript::Command::Kind::Foreground, 0, false, false},
+    {"wait-any", SessionScript::Command::Kind::WaitAny, 1, true, true},
+    {"if", SessionScript::Command::Kind::If, 0, true, true},
+    {"else", SessionScript::Command::Kind::Else, 0, false, false},
+    {"end", SessionScript::Command::Kind::End, 0, false, false},
 };
+
+// "node NAME | enabled NAME | text SOME TEXT": nothing, with `error` set, unless every alternative
+// is one of the three forms.
+std::optional<std::vector<SessionScript::Condition>> conditions(std::string_view text, std::string& error) {
+  using Condition = SessionScript::Condition;
+  std::vector<Condition> out;
+  while (true) {
+    const size_t bar = text.find('|');
+    const std::vector<std::string_view> parts = words(text.substr(0, bar));
+    Condition condition;
+    if (parts.size() >= 2 && parts[0] == "text") {
+      condition.kind = Condition::Kind::Text;
+      condition.what = std::string(parts[1].data(), static_cast<size_t>(parts.back().data() + parts.back().size() - parts[1].data()));
+    } else if (parts.size() == 2 && (parts[0] == "node" || parts[0] == "enabled")) {
+      condition.kind = parts[0] == "node" ? Condition::Kind::Node : Condition::Kind::Enabled;
+      condition.what = std::string(parts[1]);
+    } else {
+      std::string written;
+      for (std::string_view part : parts) written += (written.empty() ? "" : " ") + std::string(part);
+      error = "\"" + written + "\" is not a condition (node NAME, enabled NAME or text TEXT)";
+      return std::nullopt;
+    }
+    out.push_back(std::move(condition));
+    if (bar == std::string_view::npos) return out;
+    text = text.substr(bar + 1);
+  }
+}
 
 }  // namespace
 
@@ -53,6 +84,7 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     return std::nullopt;
   }
   SessionScript script;
+  std::vector<size_t> openBlocks;  // the if or else commands still waiting for their end
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
@@ -96,6 +128,7 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
       case Command::Kind::Wait:
       case Command::Kind::WaitNode:
       case Command::Kind::WaitText:
+      case Command::Kind::WaitAny:
         command.seconds = n[0];
         break;
       default:
@@ -110,7 +143,27 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     } else if (grammar->text) {
       command.text = std::string(parts.back());
     }
+    if (command.kind == Command::Kind::WaitAny || command.kind == Command::Kind::If) {
+      std::string what;
+      auto parsed = conditions(command.text, what);
+      if (!parsed) return fail(what);
+      command.conditions = std::move(*parsed);
+    }
+    const size_t index = script.commands.size();
+    if (command.kind == Command::Kind::Else || command.kind == Command::Kind::End) {
+      if (openBlocks.empty()) return fail(std::string(grammar->name) + " without an if");
+      Command& open = script.commands[openBlocks.back()];
+      if (command.kind == Command::Kind::Else && open.kind == Command::Kind::Else) return fail("a second else");
+      open.jump = index + 1;  // a false if goes on after the else; an else's branch ends past the end
+      openBlocks.pop_back();
+    }
+    if (command.kind == Command::Kind::If || command.kind == Command::Kind::Else) openBlocks.push_back(index);
     script.commands.push_back(std::move(command));
+  }
+  if (!openBlocks.empty()) {
+    error = "line " + std::to_string(script.commands[openBlocks.back()].line) + ": " +
+            (script.commands[openBlocks.back()].kind == Command::Kind::If ? "if" : "else") + " without an end";
+    return std::nullopt;
   }
   return script;
 }
