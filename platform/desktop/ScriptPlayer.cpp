@@ -111,9 +111,10 @@ void ScriptPlayer::beforeFrame(float dt) {
         advance();
         break;
       case Kind::If:
+      case Kind::While:
       case Kind::Else:
       case Kind::End:
-        branch(command);
+        if (!branch(command)) return;
         break;
     }
   }
@@ -133,13 +134,16 @@ bool ScriptPlayer::waitFor(const SessionScript::Command& command, bool found, co
   return false;
 }
 
-// An if whose conditions hold, and an end, go on to the next line; a false if goes to its else's
-// lines or past its end, and an else reached from the lines above it goes past its end.
-void ScriptPlayer::branch(const SessionScript::Command& command) {
-  const bool taken = command.kind == Kind::End || (command.kind == Kind::If && holdsAny(command.conditions));
-  const size_t to = taken ? next_ + 1 : command.jump;
+// An if or while whose conditions hold goes on to the next line; a false one goes on where the
+// script's blocks say (past its else or end), as do an else and an end. False: a while's end went
+// back to it, and the next pass waits for the next frame.
+bool ScriptPlayer::branch(const SessionScript::Command& command) {
+  const bool holds = (command.kind == Kind::If || command.kind == Kind::While) && holdsAny(command.conditions);
+  const size_t to = holds ? next_ + 1 : command.jump;
+  const bool back = to <= next_;
   advance();
   next_ = to;
+  return !back;
 }
 
 bool ScriptPlayer::holdsAny(const std::vector<SessionScript::Condition>& conditions) const {

@@ -62,7 +62,7 @@ class ScriptPlayer {
     elapsed_ = 0;
   }
   bool waitFor(const SessionScript::Command& command, bool found, const std::string& what);
-  void branch(const SessionScript::Command& command);
+  bool branch(const SessionScript::Command& command);
   bool holdsAny(const std::vector<SessionScript::Condition>& conditions) const;
 
   SessionScript script_;

@@ -47,6 +47,7 @@ constexpr Grammar kGrammar[] = {
     {"if", SessionScript::Command::Kind::If, 0, true, true},
     {"else", SessionScript::Command::Kind::Else, 0, false, false},
     {"end", SessionScript::Command::Kind::End, 0, false, false},
+    {"while", SessionScript::Command::Kind::While, 0, true, true},
 };
 
 // "node NAME | enabled NAME | text SOME TEXT": nothing, with `error` set, unless every alternative
@@ -143,26 +144,35 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     } else if (grammar->text) {
       command.text = std::string(parts.back());
     }
-    if (command.kind == Command::Kind::WaitAny || command.kind == Command::Kind::If) {
+    using Kind = Command::Kind;
+    if (command.kind == Kind::WaitAny || command.kind == Kind::If || command.kind == Kind::While) {
       std::string what;
       auto parsed = conditions(command.text, what);
       if (!parsed) return fail(what);
       command.conditions = std::move(*parsed);
     }
+    // A false if or while goes on past its else or end, an else's lines go on past the end, and a
+    // while's end goes back to the while.
     const size_t index = script.commands.size();
-    if (command.kind == Command::Kind::Else || command.kind == Command::Kind::End) {
-      if (openBlocks.empty()) return fail(std::string(grammar->name) + " without an if");
+    if (command.kind == Kind::Else || command.kind == Kind::End) {
+      if (openBlocks.empty()) return fail(std::string(grammar->name) + " without an if or while");
       Command& open = script.commands[openBlocks.back()];
-      if (command.kind == Command::Kind::Else && open.kind == Command::Kind::Else) return fail("a second else");
-      open.jump = index + 1;  // a false if goes on after the else; an else's branch ends past the end
+      if (command.kind == Kind::Else && open.kind != Kind::If) {
+        return fail(open.kind == Kind::Else ? "a second else" : "an else in a while");
+      }
+      open.jump = index + 1;
+      command.jump = open.kind == Kind::While ? openBlocks.back() : index + 1;
       openBlocks.pop_back();
     }
-    if (command.kind == Command::Kind::If || command.kind == Command::Kind::Else) openBlocks.push_back(index);
+    if (command.kind == Kind::If || command.kind == Kind::Else || command.kind == Kind::While) {
+      openBlocks.push_back(index);
+    }
     script.commands.push_back(std::move(command));
   }
   if (!openBlocks.empty()) {
-    error = "line " + std::to_string(script.commands[openBlocks.back()].line) + ": " +
-            (script.commands[openBlocks.back()].kind == Command::Kind::If ? "if" : "else") + " without an end";
+    const Command& open = script.commands[openBlocks.back()];
+    const char* name = open.kind == Command::Kind::If ? "if" : open.kind == Command::Kind::Else ? "else" : "while";
+    error = "line " + std::to_string(open.line) + ": " + name + " without an end";
     return std::nullopt;
   }
   return script;

@@ -32,6 +32,8 @@
 //   else                        conditions holds now, the lines between `else` and `end` otherwise;
 //   end                         blocks nest. A round whose course the server's bots choose plays
 //                               either way.
+//   while COND | ...            runs the lines up to its `end` again and again while one of the
+//                               conditions holds when it is reached; each pass takes a frame at least
 // Blank lines and text after # are ignored.
 struct SessionScript {
   static constexpr size_t kMaxBytes = size_t{256} << 10;
@@ -47,7 +49,7 @@ struct SessionScript {
   struct Command {
     enum class Kind {
       Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, TapNode, WaitText, TapText, Background, Foreground,
-      WaitAny, If, Else, End
+      WaitAny, If, Else, End, While
     };
     Kind kind = Kind::Wait;
     engine::Vec2 from;
@@ -56,7 +58,7 @@ struct SessionScript {
     std::string text;  // key name, file, node name or label text; a condition's text as written
     int line = 0;
     std::vector<Condition> conditions;  // of wait-any and if
-    size_t jump = 0;                    // if: where a false condition goes on; else: past its end
+    size_t jump = 0;  // if, while: where a false condition goes on; else: past its end; end: the next line or its while
   };
 
   std::vector<Command> commands;

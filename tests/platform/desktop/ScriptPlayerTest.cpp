@@ -40,7 +40,9 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
       {"if node a |", "line 1: \"\" is not a condition (node NAME, enabled NAME or text TEXT)"},
       {"if node a\nwait 1\nelse\nwait 1", "line 3: else without an end"},
       {"if node a\nif node b\nend", "line 1: if without an end"},
-      {"wait 1\nend", "line 2: end without an if"},
+      {"wait 1\nend", "line 2: end without an if or while"},
+      {"while node a\nelse\nend", "line 2: an else in a while"},
+      {"while node a\nif node b\nend", "line 1: while without an end"},
       {"if node a\nelse\nelse\nend", "line 3: a second else"},
   };
   for (const auto& [text, message] : faults) {
@@ -301,6 +303,22 @@ TEST(ScriptPlayerTest, IfElseAndWaitAnyFollowTheScene) {
   waiting.beforeFrame(0.1f);
   EXPECT_TRUE(waiting.finished());
   EXPECT_EQ(recorder.events, std::vector<std::string>{"key escape"});
+
+  // A while runs its lines again, a pass a frame at least, until its condition fails.
+  ScriptPlayer loop = play("while node shown\nkey turn\nend\nkey done", recorder);
+  ScriptPlayer::Hooks hooks = recorder.hooks();
+  int turns = 0;
+  hooks.key = [&](const std::string& key) {
+    recorder.events.push_back(key);
+    if (key == "turn" && ++turns == 3) shown->setVisible(false);  // the round is over
+  };
+  loop.setHooks(hooks);
+  recorder.events.clear();
+  int passes = 0;
+  for (; passes < 20 && !loop.finished(); ++passes) loop.beforeFrame(0.1f);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"turn", "turn", "turn", "done"}));
+  EXPECT_EQ(passes, 4) << "three passes of a frame each, and the frame that goes on";
+  shown->setVisible(true);
 
   menu->setEnabled(false);  // a disabled menu takes no taps for any of its items
   ScriptPlayer late = play("wait-any 0 enabled pack | text WINNER", recorder);
