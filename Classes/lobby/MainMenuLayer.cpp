@@ -437,6 +437,9 @@ void MainMenuLayer::layoutBottom() {
     std::snprintf(text, sizeof text, "%02d:%02d", h, m);
     bonusLabel_->setString(text);
   }
+  // The badge is small: its text shrinks to stay inside it.
+  const float room = bonusBadge_->getBoundingBox().size.width - 8;
+  bonusLabel_->setScale(std::min(1.0f, room / std::max(bonusLabel_->getContentSize().width, 1.0f)));
   Position::relative(bonusLabel_, bonusBadge_, 50, 50, 0.5f, 0.5f);
   Position::shift(bonusLabel_, 0, -5);
 }

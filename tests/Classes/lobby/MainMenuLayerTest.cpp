@@ -153,10 +153,17 @@ TEST_F(MainMenuLayerTest, RankedCardsSortAmongTheirPlacesAndAnEmptyLobbyOffersTr
 TEST_F(MainMenuLayerTest, BonusBadgeCountsDownTheWheelComesOnceADayAndAnEmptyWalletAsksToBuy) {
   store_.setIntegerForKey("bonus_mins", 120);
   MainMenuLayer* lobby = open();
+  const engine::Rect badge = lobby->getBonusBadge()->getBoundingBox();
+  auto inBadge = [&] {
+    const engine::Rect label = lobby->getBonusLabel()->getBoundingBox();
+    return label.getMinX() >= badge.getMinX() && label.getMaxX() <= badge.getMaxX();
+  };
   EXPECT_EQ(lobby->getBonusLabel()->getString(), "FREE");
+  EXPECT_TRUE(inBadge()) << "FREE";
   store_.setDoubleForKey("last_bonus", director_.director()->now() - 90 * 60);
   lobby->layoutBottom();
   EXPECT_EQ(lobby->getBonusLabel()->getString(), "00:30");
+  EXPECT_TRUE(inBadge()) << "00:30";
   EXPECT_EQ(store_.getIntegerForKey("last_daily_bonus", -1), Utils::getEpochDay());
   BonusWheelLayer* wheel = find<BonusWheelLayer>();
   ASSERT_NE(wheel, nullptr);
