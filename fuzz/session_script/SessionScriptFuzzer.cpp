@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        command.kind == Kind::End;
     if (!block) continue;
     if (command.jump > count) std::abort();
-    const bool back = command.kind == Kind::End && command.jump < count &&
-                      script->commands[command.jump].kind == Kind::While;
+    const bool back =
+        command.kind == Kind::End && command.jump < count && script->commands[command.jump].kind == Kind::While;
     if (command.jump <= i && !back) std::abort();
   }
   return 0;

@@ -61,7 +61,8 @@ std::optional<std::vector<SessionScript::Condition>> conditions(std::string_view
     Condition condition;
     if (parts.size() >= 2 && parts[0] == "text") {
       condition.kind = Condition::Kind::Text;
-      condition.what = std::string(parts[1].data(), static_cast<size_t>(parts.back().data() + parts.back().size() - parts[1].data()));
+      condition.what = std::string(parts[1].data(),
+                                   static_cast<size_t>(parts.back().data() + parts.back().size() - parts[1].data()));
     } else if (parts.size() == 2 && (parts[0] == "node" || parts[0] == "enabled")) {
       condition.kind = parts[0] == "node" ? Condition::Kind::Node : Condition::Kind::Enabled;
       condition.what = std::string(parts[1]);

@@ -48,8 +48,23 @@ struct SessionScript {
 
   struct Command {
     enum class Kind {
-      Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, TapNode, WaitText, TapText, Background, Foreground,
-      WaitAny, If, Else, End, While
+      Tap,
+      Drag,
+      Wait,
+      Key,
+      Shot,
+      ExpectNode,
+      WaitNode,
+      TapNode,
+      WaitText,
+      TapText,
+      Background,
+      Foreground,
+      WaitAny,
+      If,
+      Else,
+      End,
+      While
     };
     Kind kind = Kind::Wait;
     engine::Vec2 from;

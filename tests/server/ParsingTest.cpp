@@ -121,7 +121,8 @@ TEST(CommandLineTest, FlagsEnvironmentAndDefaults) {
   EXPECT_EQ(defaults.config->tables.botThinkScale, 1);
 
   const char* fastBots[] = {"quorvin-server", "--bot-think-scale", "0.1"};
-  EXPECT_DOUBLE_EQ(CommandLine::parse(3, fastBots, "", "", nullptr, nullptr, nullptr).config->tables.botThinkScale, 0.1);
+  EXPECT_DOUBLE_EQ(CommandLine::parse(3, fastBots, "", "", nullptr, nullptr, nullptr).config->tables.botThinkScale,
+                   0.1);
 
   const char* flagWins[] = {"quorvin-server", "--social-key", "flag-key"};
   EXPECT_EQ(CommandLine::parse(3, flagWins, "", "", "env-key", nullptr, nullptr).config->socialKey, "flag-key");

@@ -29,13 +29,18 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
   EXPECT_EQ(script->commands[7].kind, Kind::Foreground);
 
   const std::pair<const char*, const char*> faults[] = {
-      {"tap 1", "line 1: tap takes 2 arguments"},      {"wait\n", "line 1: wait takes 1 argument"},
-      {"\nwait x", "line 2: \"x\" is not a number"},   {"wait -1", "line 1: a time cannot be negative"},
-      {"wait nan", "line 1: \"nan\" is not a number"}, {"jump 1 2", "line 1: unknown command \"jump\""},
-      {"shot", "line 1: shot takes 1 argument"},       {"tap-node", "line 1: tap-node takes 1 argument"},
+      {"tap 1", "line 1: tap takes 2 arguments"},
+      {"wait\n", "line 1: wait takes 1 argument"},
+      {"\nwait x", "line 2: \"x\" is not a number"},
+      {"wait -1", "line 1: a time cannot be negative"},
+      {"wait nan", "line 1: \"nan\" is not a number"},
+      {"jump 1 2", "line 1: unknown command \"jump\""},
+      {"shot", "line 1: shot takes 1 argument"},
+      {"tap-node", "line 1: tap-node takes 1 argument"},
       {"wait-text 5", "line 1: wait-text takes at least 2 arguments"},
       {"wait-any 5", "line 1: wait-any takes at least 2 arguments"},
-      {"wait-any 5 node a | button b", "line 1: \"button b\" is not a condition (node NAME, enabled NAME or text TEXT)"},
+      {"wait-any 5 node a | button b",
+       "line 1: \"button b\" is not a condition (node NAME, enabled NAME or text TEXT)"},
       {"if node a b", "line 1: \"node a b\" is not a condition (node NAME, enabled NAME or text TEXT)"},
       {"if node a |", "line 1: \"\" is not a condition (node NAME, enabled NAME or text TEXT)"},
       {"if node a\nwait 1\nelse\nwait 1", "line 3: else without an end"},
@@ -63,8 +68,9 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
   const auto any = SessionScript::parse("wait-any 90 enabled pack|text Sorry! You  Lost | node lobby\n", error);
   ASSERT_TRUE(any) << error;
   using Condition = SessionScript::Condition;
-  const std::vector<Condition> expected = {
-      {Condition::Kind::Enabled, "pack"}, {Condition::Kind::Text, "Sorry! You  Lost"}, {Condition::Kind::Node, "lobby"}};
+  const std::vector<Condition> expected = {{Condition::Kind::Enabled, "pack"},
+                                           {Condition::Kind::Text, "Sorry! You  Lost"},
+                                           {Condition::Kind::Node, "lobby"}};
   EXPECT_EQ(any->commands[0].conditions, expected);
   EXPECT_FLOAT_EQ(any->commands[0].seconds, 90);
 }
@@ -275,10 +281,10 @@ TEST(ScriptPlayerTest, IfElseAndWaitAnyFollowTheScene) {
       {"if node shown\nkey a\nelse\nkey b\nend\nkey c", "a c"},
       {"if node missing\nkey a\nelse\nkey b\nend\nkey c", "b c"},
       {"if node missing\nkey a\nend\nkey c", "c"},
-      {"if node pack\nkey a\nend", "a"},              // a disabled button is still shown
-      {"if enabled pack\nkey a\nend", ""},            // but takes no taps,
-      {"if enabled pack_label\nkey a\nend", ""},      // nor does what it holds
-      {"if enabled shown\nkey a\nend", "a"},          // a plain node always does
+      {"if node pack\nkey a\nend", "a"},          // a disabled button is still shown
+      {"if enabled pack\nkey a\nend", ""},        // but takes no taps,
+      {"if enabled pack_label\nkey a\nend", ""},  // nor does what it holds
+      {"if enabled shown\nkey a\nend", "a"},      // a plain node always does
       {"if node missing | text New Round\nkey a\nend", "a"},
       {"if node shown\nif node missing\nkey a\nelse\nkey b\nend\nkey c\nelse\nkey d\nend\nkey e", "b c e"},
       {"if node missing\nif node shown\nkey a\nend\nelse\nif node shown\nkey b\nend\nend", "b"},

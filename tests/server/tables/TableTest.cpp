@@ -188,8 +188,8 @@ TEST(TableRound, TheThinkTimeScaleShortensEveryBotsMove) {
   const auto moves = [&] {
     int count = 0;
     for (const auto& p : ann->received) {
-      if (p.has_teenpatti() && (p.teenpatti().command() == TeenpattiPacket::BET ||
-                                p.teenpatti().command() == TeenpattiPacket::FOLD)) {
+      if (p.has_teenpatti() &&
+          (p.teenpatti().command() == TeenpattiPacket::BET || p.teenpatti().command() == TeenpattiPacket::FOLD)) {
         ++count;
       }
     }

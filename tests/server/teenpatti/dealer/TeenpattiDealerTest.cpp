@@ -146,7 +146,8 @@ TEST(TeenpattiDealerTest, TheResultStaysOnTheTableForThePauseBeforeRoundOver) {
   for (int step = 0; step < 1000 && received(*ann, TeenpattiPacket::RESULT).empty(); ++step) {
     for (; read < ann->received.size(); ++read) {
       const MessagePacket& p = ann->received[read];
-      if (p.has_teenpatti() && p.teenpatti().command() == TeenpattiPacket::TURN && p.teenpatti().seat() == driver.seatOf(11))
+      if (p.has_teenpatti() && p.teenpatti().command() == TeenpattiPacket::TURN &&
+          p.teenpatti().seat() == driver.seatOf(11))
         driver.send(ann, game(TeenpattiPacket::FOLD));
     }
     driver.advance(0.01);
