@@ -134,11 +134,16 @@ bool ScriptPlayer::waitFor(const SessionScript::Command& command, bool found, co
   return false;
 }
 
-// An if or while whose conditions hold goes on to the next line; a false one goes on where the
-// script's blocks say (past its else or end), as do an else and an end. False: a while's end went
-// back to it, and the next pass waits for the next frame.
+// An if or while whose conditions hold (a while with passes left) goes on to the next line; a
+// false one goes on where the script's blocks say (past its else or end), as do an else and an
+// end. False: a while's end went back to it, and the next pass waits for the next frame.
 bool ScriptPlayer::branch(const SessionScript::Command& command) {
-  const bool holds = (command.kind == Kind::If || command.kind == Kind::While) && holdsAny(command.conditions);
+  bool holds = (command.kind == Kind::If || command.kind == Kind::While) && holdsAny(command.conditions);
+  if (command.kind == Kind::While) {
+    int& passes = passes_[next_];  // a while is left only through its head, where its count ends
+    holds = holds && passes < command.passes;
+    passes = holds ? passes + 1 : 0;
+  }
   const size_t to = holds ? next_ + 1 : command.jump;
   const bool back = to <= next_;
   advance();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/desktop/SessionScript.h"
@@ -72,6 +73,7 @@ class ScriptPlayer {
   float elapsed_ = 0;
   std::chrono::steady_clock::time_point waitStart_;  // of a wait-node or wait-text, from its phase 1
   engine::Vec2 tapAt_;                                // where a tap-node pressed
+  std::map<size_t, int> passes_;                      // of each while running, by its line's index
   std::string pendingShot_;
   int pendingShotLine_ = 0;
   bool failed_ = false;

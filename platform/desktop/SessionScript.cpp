@@ -47,7 +47,7 @@ constexpr Grammar kGrammar[] = {
     {"if", SessionScript::Command::Kind::If, 0, true, true},
     {"else", SessionScript::Command::Kind::Else, 0, false, false},
     {"end", SessionScript::Command::Kind::End, 0, false, false},
-    {"while", SessionScript::Command::Kind::While, 0, true, true},
+    {"while", SessionScript::Command::Kind::While, 1, true, true},
 };
 
 // "node NAME | enabled NAME | text SOME TEXT": nothing, with `error` set, unless every alternative
@@ -132,6 +132,12 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
       case Command::Kind::WaitText:
       case Command::Kind::WaitAny:
         command.seconds = n[0];
+        break;
+      case Command::Kind::While:
+        if (!(n[0] >= 1 && n[0] <= kMaxPasses && n[0] == std::floor(n[0]))) {
+          return fail("a while's passes are a whole number from 1 to " + std::to_string(kMaxPasses));
+        }
+        command.passes = static_cast<int>(n[0]);
         break;
       default:
         break;

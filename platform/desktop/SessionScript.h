@@ -32,11 +32,13 @@
 //   else                        conditions holds now, the lines between `else` and `end` otherwise;
 //   end                         blocks nest. A round whose course the server's bots choose plays
 //                               either way.
-//   while COND | ...            runs the lines up to its `end` again and again while one of the
-//                               conditions holds when it is reached; each pass takes a frame at least
+//   while PASSES COND | ...     runs the lines up to its `end` again while one of the conditions
+//                               holds when it is reached, PASSES times at most (1 to 10000); each
+//                               pass takes a frame at least
 // Blank lines and text after # are ignored.
 struct SessionScript {
   static constexpr size_t kMaxBytes = size_t{256} << 10;
+  static constexpr int kMaxPasses = 10000;
 
   struct Condition {
     enum class Kind { Node, Enabled, Text };
@@ -72,7 +74,8 @@ struct SessionScript {
     float seconds = 0;
     std::string text;  // key name, file, node name or label text; a condition's text as written
     int line = 0;
-    std::vector<Condition> conditions;  // of wait-any and if
+    std::vector<Condition> conditions;  // of wait-any, if and while
+    int passes = 0;                     // a while's most
     size_t jump = 0;  // if, while: where a false condition goes on; else: past its end; end: the next line or its while
   };
 

@@ -46,8 +46,11 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
       {"if node a\nwait 1\nelse\nwait 1", "line 3: else without an end"},
       {"if node a\nif node b\nend", "line 1: if without an end"},
       {"wait 1\nend", "line 2: end without an if or while"},
-      {"while node a\nelse\nend", "line 2: an else in a while"},
-      {"while node a\nif node b\nend", "line 1: while without an end"},
+      {"while 5 node a\nelse\nend", "line 2: an else in a while"},
+      {"while 5 node a\nif node b\nend", "line 1: while without an end"},
+      {"while node a\nend", "line 1: \"node\" is not a number"},
+      {"while 0 node a\nend", "line 1: a while's passes are a whole number from 1 to 10000"},
+      {"while 2.5 node a\nend", "line 1: a while's passes are a whole number from 1 to 10000"},
       {"if node a\nelse\nelse\nend", "line 3: a second else"},
   };
   for (const auto& [text, message] : faults) {
@@ -310,20 +313,36 @@ TEST(ScriptPlayerTest, IfElseAndWaitAnyFollowTheScene) {
   EXPECT_TRUE(waiting.finished());
   EXPECT_EQ(recorder.events, std::vector<std::string>{"key escape"});
 
-  // A while runs its lines again, a pass a frame at least, until its condition fails.
-  ScriptPlayer loop = play("while node shown\nkey turn\nend\nkey done", recorder);
+  // A while runs its lines again, a pass a frame at least, until its condition fails or its
+  // passes are used up; entered again, it counts from the start.
   ScriptPlayer::Hooks hooks = recorder.hooks();
   int turns = 0;
   hooks.key = [&](const std::string& key) {
     recorder.events.push_back(key);
     if (key == "turn" && ++turns == 3) shown->setVisible(false);  // the round is over
   };
-  loop.setHooks(hooks);
-  recorder.events.clear();
-  int passes = 0;
-  for (; passes < 20 && !loop.finished(); ++passes) loop.beforeFrame(0.1f);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"turn", "turn", "turn", "done"}));
-  EXPECT_EQ(passes, 4) << "three passes of a frame each, and the frame that goes on";
+  struct Loop {
+    const char* script;
+    std::vector<std::string> keys;
+    int frames;
+  };
+  const Loop loops[] = {
+      {"while 10 node shown\nkey turn\nend\nkey done", {"turn", "turn", "turn", "done"}, 4},
+      {"while 2 node shown\nkey turn\nend\nkey done", {"turn", "turn", "done"}, 3},
+      {"while 2 node shown\nwhile 2 text New Round\nkey turn\nend\nkey outer\nend",
+       {"turn", "turn", "outer", "turn", "turn", "outer"}, 7},  // the inner one counts again each time
+  };
+  for (const Loop& l : loops) {
+    ScriptPlayer loop = play(l.script, recorder);
+    loop.setHooks(hooks);
+    turns = 0;
+    shown->setVisible(true);
+    recorder.events.clear();
+    int frames = 0;
+    for (; frames < 20 && !loop.finished(); ++frames) loop.beforeFrame(0.1f);
+    EXPECT_EQ(recorder.events, l.keys) << l.script;
+    EXPECT_EQ(frames, l.frames) << l.script;
+  }
   shown->setVisible(true);
 
   menu->setEnabled(false);  // a disabled menu takes no taps for any of its items
