@@ -114,7 +114,7 @@ constexpr int16_t kMoveUngrouped = -1;
 constexpr int16_t kMoveDiscard = -2;
 
 struct Search {
-  const std::array<int16_t, kMaxCards>& cardValue;       // weights, not points
+  const std::array<int16_t, kMaxCards>& cardValue;     // weights, not points
   const std::array<uint16_t, kMaxCards>& laterCopies;  // per card, the higher cards identical to it
   const std::vector<RummyArranger::Meld>& melds;       // in the order of their lowest card
   const std::array<int, kMaxCards + 1>& firstMeldOf;   // per card, where its melds start
