@@ -41,6 +41,7 @@ RummyResultLayer* RummyResultLayer::create() {
 
 bool RummyResultLayer::init() {
   if (!LayerColor::init(engine::Color4B(0, 0, 0, 200))) return false;
+  setName("rummy_results");  // scripts find the screen and its cross by name
   const Size window = engine::Director::getInstance()->getWinSize();
 
   if (engine::Sprite* background = engine::Sprite::create("onboarding/cards_texture.jpg")) {
@@ -74,6 +75,7 @@ bool RummyResultLayer::init() {
   }
 
   close_ = engine::MenuItemSprite::create(cross, engine::Sprite::createWithSpriteFrameName("red_cross_clicked.png"));
+  close_->setName("rummy_results_close");
   close_->setCallback([this](engine::Ref*) {
     if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(kClickSound);
     setVisible(false);

@@ -284,9 +284,10 @@ void Table::botMove(int s, const MessagePacket& received) {
   auto act = [this, s, botId, move = std::move(*move)] {
     if (seats_[s].occupied && seats_[s].info.userId == botId) handle(s, move);
   };
-  if (settings_.botThinkTime <= 0) return executor_->post(std::move(act));
+  const double mean = settings_.botThinkTime * settings_.botThinkScale;
+  if (mean <= 0) return executor_->post(std::move(act));
   std::uniform_real_distribution<double> spread(0.5, 1.5);
-  executor_->after(millis(settings_.botThinkTime * spread(thinkRandom_)), std::move(act));
+  executor_->after(millis(mean * spread(thinkRandom_)), std::move(act));
 }
 
 // --- messages -----------------------------------------------------------------------------------

@@ -67,6 +67,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   const TableInfo& table() const override { return info_; }
   const SeatInfo* seat(int seat) const override;
   std::vector<int> roundSeats() const override;
+  double botThinkScale() const override { return settings_.botThinkScale; }
+  double resultPause() const override { return settings_.resultPause; }
   void sendTo(int seat, const MessagePacket& packet) override;
   void sendToAll(const MessagePacket& packet) override;
   void bet(int seat, int64_t amount) override;

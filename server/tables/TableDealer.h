@@ -53,6 +53,10 @@ class DealerContext {
   virtual const SeatInfo* seat(int seat) const = 0;
   // Seats dealt into the running round, in seat order.
   virtual std::vector<int> roundSeats() const = 0;
+  // What a game that times its own bots multiplies their think time by (TableSettings).
+  virtual double botThinkScale() const { return 1; }
+  // How long a game whose screens clear the table on ROUND_OVER keeps its result shown first.
+  virtual double resultPause() const { return 0; }
 
   // Packets to one seat (dropped for an empty or disconnected seat) or to every occupied seat.
   virtual void sendTo(int seat, const MessagePacket& packet) = 0;

@@ -28,6 +28,7 @@ const MessagePacket* RecordingPeer::lastControl(ControlPacket::Command command) 
 TableSettings TableDriver::instantSettings() {
   TableSettings settings;
   settings.roundStartDelay = 0;
+  settings.resultPause = 0;
   settings.botThinkTime = 0;
   settings.reconnectGrace = 60;
   return settings;

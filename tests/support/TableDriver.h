@@ -33,7 +33,7 @@ class RecordingPeer : public TablePeer {
 // drop their connections; time moves only when the test says, and bots answer at once.
 class TableDriver {
  public:
-  // Settings for tests: no round delay, no think time, 60 s of grace.
+  // Settings for tests: no round delay, no result pause, no think time, 60 s of grace.
   static TableSettings instantSettings();
 
   explicit TableDriver(GameRules rules, TableSettings settings = instantSettings(), int variant = 0,

@@ -7,7 +7,9 @@
 
 namespace quorvin::server::tables {
 
-RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Config config) {
+RummyTable::Config RummyDealer::configFor(const DealerContext& context, RummyTable::Config config) {
+  const TableInfo& info = context.table();
+  config.botSeconds *= context.botThinkScale();
   config.type = static_cast<com::quorvinlabs::RummyGameType>(info.variant);
   config.pointValue = static_cast<int>(std::max<int64_t>(1, info.stake));
   config.buyIn = int64_t{config.pointValue} * rummy_rules::kMaxPoints;
@@ -16,7 +18,7 @@ RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Con
 }
 
 RummyDealer::RummyDealer(DealerContext& context, const RummyTable::Config& timings)
-    : context_(context), table_(configFor(context.table(), timings), 0), started_(context.now()) {
+    : context_(context), table_(configFor(context, timings), 0), started_(context.now()) {
   // Every draw of a hand comes from the round's chance.
   table_.setRandom([this](uint64_t n) { return context_.random().below(n); });
 }

@@ -14,8 +14,9 @@ namespace quorvin::server::tables {
 class RummyDealer : public TableDealer {
  public:
   static constexpr int kClockTag = 1;
-  // The table's config: `timings` with the variant, point value and buy-in of `table`.
-  static RummyTable::Config configFor(const TableInfo& table, RummyTable::Config timings);
+  // The table's config: `timings` with the variant, point value and buy-in of the context's table,
+  // and the bots' time scaled by its think-time scale.
+  static RummyTable::Config configFor(const DealerContext& context, RummyTable::Config timings);
 
   RummyDealer(DealerContext& context, const RummyTable::Config& timings);
 

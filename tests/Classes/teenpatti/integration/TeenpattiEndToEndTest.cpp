@@ -76,6 +76,7 @@ class TeenpattiEndToEndTest : public quorvin::server::tables::testing::LiveTable
   static quorvin::server::tables::TableSettings quickTables() {
     quorvin::server::tables::TableSettings settings;
     settings.roundStartDelay = 0.3;
+    settings.resultPause = 0.3;
     settings.botThinkTime = 0.05;
     settings.botFill = 2;  // the guest and one bot
     return settings;
