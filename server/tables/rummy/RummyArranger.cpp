@@ -14,6 +14,11 @@ constexpr int kMaxCards = 14;
 constexpr int kMaxRunLength = 5;
 constexpr int kMaxSetLength = 4;
 constexpr int16_t kImpossible = -1;
+// The search weighs each card it covers at its points times the scale plus one: of two
+// arrangements with the same points it keeps the one that groups more cards, so a wild card
+// (0 points) is grouped whenever it can be and a hand that can be declared is found valid.
+constexpr int kWeightScale = 16;
+static_assert(kWeightScale > kMaxCards);
 
 // What an arrangement still needs: a pure run (0 or 1) and how many runs (0..2).
 constexpr int kNeedStates = 6;
@@ -109,7 +114,7 @@ constexpr int16_t kMoveUngrouped = -1;
 constexpr int16_t kMoveDiscard = -2;
 
 struct Search {
-  const std::array<int16_t, kMaxCards>& cardValue;
+  const std::array<int16_t, kMaxCards>& cardValue;     // weights, not points
   const std::array<uint16_t, kMaxCards>& laterCopies;  // per card, the higher cards identical to it
   const std::vector<RummyArranger::Meld>& melds;       // in the order of their lowest card
   const std::array<int, kMaxCards + 1>& firstMeldOf;   // per card, where its melds start
@@ -117,6 +122,10 @@ struct Search {
 
   static uint32_t key(uint16_t free, int discard, int need) {
     return (static_cast<uint32_t>(free) * 2 + discard) * kNeedStates + need;
+  }
+
+  int16_t meldValue(const RummyArranger::Meld& meld) const {
+    return static_cast<int16_t>(meld.value * kWeightScale + std::popcount(meld.mask));
   }
 
   int16_t valueOf(uint16_t cards) const {
@@ -141,9 +150,9 @@ struct Search {
       // that copy, which this loop also tries.
       if ((meld.mask & ~free) != 0 || (meld.passedOver & free) != 0) continue;
       int16_t v = solve(static_cast<uint16_t>(free & ~meld.mask), discard, needAfter(need, meld.kind),
-                        static_cast<int16_t>(ceiling - meld.value));
-      if (v != kImpossible && v + meld.value > best)
-        best = static_cast<int16_t>(v + meld.value), move = static_cast<int16_t>(m);
+                        static_cast<int16_t>(ceiling - meldValue(meld)));
+      if (v != kImpossible && v + meldValue(meld) > best)
+        best = static_cast<int16_t>(v + meldValue(meld)), move = static_cast<int16_t>(m);
     }
     if (discard && best < ceiling) {
       int16_t v = solve(rest, 0, need, static_cast<int16_t>(ceiling - cardValue[card]));
@@ -330,8 +339,11 @@ RummyArranger::Arrangement RummyArranger::best(const RummyCards& dealt) const {
         meld.passedOver |= static_cast<uint16_t>(1u << card);
   Memo& memo = threadMemo();
   memo.begin();
-  Search search{cardValue, laterCopies, found, firstMeldOf, memo};
-  int16_t covered = search.solve(all, discard, kNeedAll, search.valueOf(all));
+  std::array<int16_t, kMaxCards> cardWeight{};
+  for (int i = 0; i < n; ++i) cardWeight[i] = static_cast<int16_t>(cardValue[i] * kWeightScale + 1);
+  Search search{cardWeight, laterCopies, found, firstMeldOf, memo};
+  int16_t weight = search.solve(all, discard, kNeedAll, search.valueOf(all));
+  int covered = weight == kImpossible ? kImpossible : weight / kWeightScale;
 
   uint16_t grouped = 0;
   int discardIndex = bestDiscard;

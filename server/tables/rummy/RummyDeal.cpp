@@ -16,7 +16,8 @@ RummyCards freshShoe() {
 
 }  // namespace
 
-RummyDeal::RummyDeal(Below below) : below_(std::move(below)), deck_(freshShoe()) {
+RummyDeal::RummyDeal(Below below, int maxRefills)
+    : below_(std::move(below)), deck_(freshShoe()), refillsLeft_(maxRefills) {
   shuffle(deck_);
   shuffled_ = deck_;
   // The cut card is shown and stays out of play.
@@ -29,7 +30,8 @@ void RummyDeal::shuffle(RummyCards& cards) {
 }
 
 void RummyDeal::refill() {
-  if (!deck_.empty() || pile_.size() < 2) return;
+  if (!deck_.empty() || pile_.size() < 2 || refillsLeft_ == 0) return;
+  --refillsLeft_;
   RummyCard top = pile_.back();
   pile_.pop_back();
   deck_.swap(pile_);

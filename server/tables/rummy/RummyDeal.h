@@ -13,11 +13,11 @@ class RummyDeal {
   // A uniform draw in [0, n): every shuffle of the hand is Fisher-Yates from the back with it.
   using Below = std::function<uint64_t(uint64_t n)>;
 
-  explicit RummyDeal(Below below);
+  RummyDeal(Below below, int maxRefills);
 
   RummyCard cutCard() const { return cut_; }
-  // The next card of the deck; an empty deck is first refilled from the pile under its top card.
-  // Null only when neither holds a card to draw.
+  // The next card of the deck; an empty deck is first refilled from the pile under its top card,
+  // at most `maxRefills` times a hand. Null when there is no card left to draw.
   std::optional<RummyCard> peekDeck();
   std::optional<RummyCard> drawDeck();
   std::optional<RummyCard> pileTop() const;
@@ -39,4 +39,5 @@ class RummyDeal {
   RummyCards pile_;
   RummyCards shuffled_;
   RummyCard cut_;
+  int refillsLeft_;
 };

@@ -17,4 +17,8 @@ constexpr int kWrongDeclarationPoints = 80;
 
 constexpr int kMissedTurnsToDrop = 3;
 
+// How many times an empty deck is refilled from the pile; when it runs out once more, the hand is
+// decided on the cards held (no table waits forever on a hand nobody can finish).
+constexpr int kDeckRefills = 3;
+
 }  // namespace rummy_rules

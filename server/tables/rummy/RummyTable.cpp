@@ -238,7 +238,7 @@ void RummyTable::deal(double now) {
     }
   }
   ++rounds_;
-  deal_.emplace(below_);
+  deal_.emplace(below_, rummy_rules::kDeckRefills);
   judge_ = RummyJudge::forCutCard(deal_->cutCard());
   handPot_ = 0;
   for (Seat& seat : seats_) {
@@ -281,6 +281,7 @@ void RummyTable::sendTurn(int seat, double now, int to) {
 }
 
 void RummyTable::startTurn(int seat, double now) {
+  if (!deal_->peekDeck()) return decideOnCards(seat, now);
   phase_ = Phase::Turns;
   turnSeat_ = seat;
   seats_[seat].drewThisTurn = false;
@@ -523,6 +524,29 @@ void RummyTable::afterPlayerOut(int seat, bool wasTurn, double now) {
 }
 
 // ---- the end of a hand and of a pool game ---------------------------------------------------
+
+void RummyTable::decideOnCards(int next, double now) {
+  // The lowest count wins, the first in turn order from `next` among equals.
+  RummyArranger arranger(judge_);
+  int winner = -1, lowest = 0;
+  for (int step = 0; step < kSeats; ++step) {
+    int seat = (next + step) % kSeats;
+    if (seats_[seat].state != InHand::Playing) continue;
+    int points = std::min(arranger.best(seats_[seat].hand).points, rummy_rules::kMaxPoints);
+    if (winner < 0 || points < lowest) winner = seat, lowest = points;
+  }
+  serverLog("rummy: no card left to draw: seat %d wins on %d points", winner, lowest);
+  seats_[winner].state = InHand::Won;
+  queue(RummyOutgoing::kEveryone, RummyPacket::NO_SHOW).set_seat(winner);
+  // The others show their best arrangements as losers do after a valid declaration.
+  phase_ = Phase::EveryoneDeclaring;
+  phaseStarted_ = now;
+  phaseSeconds_ = 0;
+  botAt_.reset();
+  for (Seat& other : seats_) other.mustShow = other.state == InHand::Playing;
+  for (int i = 0; i < kSeats; ++i)
+    if (seats_[i].mustShow) loserShows(i, arranger.best(seats_[i].hand).groups(), now);
+}
 
 void RummyTable::finishHand(int winner, double now) {
   phase_ = Phase::Results;

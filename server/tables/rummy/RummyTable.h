@@ -143,6 +143,8 @@ class RummyTable {
   void loserShows(int seat, const RummyGroups& groups, double now);
   void afterPlayerOut(int seat, bool wasTurn, double now);
   void chargeHand(int seat, int points);
+  // No card left to draw: the players still in the hand are counted on their best arrangements.
+  void decideOnCards(int next, double now);
   void finishHand(int winner, double now);
   void finishPoolGame();
   void endPoolGameIfOver();

@@ -25,6 +25,7 @@ class ExhaustiveSearch {
 
   int best(uint32_t usable) {
     best_ = 1 << 30;
+    valid_ = false;
     chosen_.clear();
     search(usable, 0);
     return best_;
@@ -42,7 +43,9 @@ class ExhaustiveSearch {
     RummyGroups groups;
     for (uint32_t meld : chosen_) groups.push_back(cardsOf(meld));
     for (RummyCard card : cardsOf(free)) groups.push_back({card});
-    best_ = std::min(best_, judge_.judge(groups).uncappedPoints);
+    RummyJudge::Verdict verdict = judge_.judge(groups);
+    best_ = std::min(best_, verdict.uncappedPoints);
+    valid_ = valid_ || verdict.valid;
     for (size_t i = from; i < melds_.size(); ++i) {
       if ((melds_[i] & ~free) != 0) continue;
       chosen_.push_back(melds_[i]);
@@ -56,14 +59,28 @@ class ExhaustiveSearch {
   std::vector<uint32_t> melds_;
   std::vector<uint32_t> chosen_;
   int best_ = 0;
+  bool valid_ = false;
+
+ public:
+  // Whether the last best() met a valid declaration.
+  bool valid() const { return valid_; }
 };
 
-int exhaustiveBest(const RummyJudge& judge, const RummyCards& hand) {
+struct Exhaustive {
+  int points = 1 << 30;
+  bool valid = false;
+};
+
+Exhaustive exhaustiveBest(const RummyJudge& judge, const RummyCards& hand) {
   ExhaustiveSearch search(judge, hand);
   uint32_t all = (1u << hand.size()) - 1;
-  if (hand.size() == 13) return search.best(all);
-  int best = 1 << 30;
-  for (size_t discard = 0; discard < hand.size(); ++discard) best = std::min(best, search.best(all & ~(1u << discard)));
+  Exhaustive best;
+  for (size_t discard = 0; discard < hand.size(); ++discard) {
+    uint32_t usable = hand.size() == 13 ? all : all & ~(1u << discard);
+    best.points = std::min(best.points, search.best(usable));
+    best.valid = best.valid || search.valid();
+    if (hand.size() == 13) break;
+  }
   return best;
 }
 
@@ -93,8 +110,22 @@ TEST(RummyArranger, AgreesWithAnExhaustiveSearchOnRandomHands) {
     RummyCards hand = rummy_test::randomHand(random, size, round % 2 ? 2 : 4);
     RummyJudge judge(1 + static_cast<int>(random() % 13));
     RummyArranger::Arrangement found = RummyArranger(judge).best(hand);
-    ASSERT_EQ(found.points, exhaustiveBest(judge, hand)) << writeRummyCards(hand) << " wild " << judge.wildRank();
+    Exhaustive expected = exhaustiveBest(judge, hand);
+    ASSERT_EQ(found.points, expected.points) << writeRummyCards(hand) << " wild " << judge.wildRank();
+    EXPECT_EQ(found.valid, expected.valid) << writeRummyCards(hand) << " wild " << judge.wildRank();
     expectConsistent(judge, hand, found);
+  }
+}
+
+// A wild card scores nothing wherever it lies, yet left out of the groups it spoils the declaration.
+TEST(RummyArranger, GroupsAWildCardThatCostsNothingLoose) {
+  RummyJudge judge(5);
+  for (const char* text : {"2s,2s,6s,3s,3s,4s,As,Ah,4s,5c,Ad,6h,6d", "2s,2s,6s,3s,3s,4s,As,Ah,4s,5c,Ad,6h,6d,Kc",
+                           "Ah,2h,3h,7s,8s,9s,Kd,Kc,Ks,4d,4c,4h,Zz"}) {
+    RummyArranger::Arrangement found = RummyArranger(judge).best(cards(text));
+    EXPECT_EQ(found.points, 0) << text;
+    EXPECT_TRUE(found.valid) << text;
+    EXPECT_TRUE(found.ungrouped.empty()) << text;
   }
 }
 

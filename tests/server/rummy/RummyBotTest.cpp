@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/server/rummy/RummyTestSupport.h"
 
 using rummy_test::cards;
@@ -39,6 +41,34 @@ TEST(RummyBot, DeclaresAValidHandAndPutsDownTheCardLeftOver) {
   EXPECT_FALSE(on.declare);
   EXPECT_EQ(judge.points(on.discard), 10);
   EXPECT_NE(on.discard, *RummyCard::parse("Ah")) << "the ace of the pure run is worth 10 too, and stays";
+}
+
+// One card short of a declaration: the bot takes the open card that completes it and declares.
+// In the second hand every card is grouped but a loose wild five that costs nothing; it declares
+// with the wild in a run rather than play on at 0 points.
+TEST(RummyBot, CompletesANearValidHandAndDeclaresIt) {
+  struct Case {
+    int wildRank;
+    const char* hand;
+    const char* open;
+  } cases[] = {
+      {9, "Ah,2h,3h,5s,6s,7s,Td,Tc,Th,Jd,Jc,Js,Kc", "4h"},
+      {5, "2s,2s,6s,3s,3s,4s,As,Ah,4s,5c,Ad,6h,6d", "Kd"},
+      {8, "3h,Qh,Ah,7s,As,8c,3s,2s,7d,Qd,Qs,2h,7h", "9d"},
+  };
+  for (const Case& c : cases) {
+    RummyJudge judge(c.wildRank);
+    RummyBot bot(judge);
+    RummyCards hand = cards(c.hand);
+    RummyCard open = *RummyCard::parse(c.open);
+    hand.push_back(open);
+    const RummyBot::Play play = bot.play(hand);
+    EXPECT_TRUE(play.declare) << c.hand;
+    hand.erase(std::find(hand.begin(), hand.end(), play.discard));
+    EXPECT_TRUE(judge.judge(bot.arrange(hand)).valid) << c.hand;
+  }
+  RummyJudge judge(9);
+  EXPECT_TRUE(RummyBot(judge).shouldTakePile(cards(cases[0].hand), *RummyCard::parse("4h")));
 }
 
 }  // namespace

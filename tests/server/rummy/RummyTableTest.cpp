@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "server/tables/rummy/RummyArranger.h"
+#include "server/tables/rummy/RummyRules.h"
 #include "tests/server/rummy/RummyTestSupport.h"
 
 using com::quorvinlabs::RummyPacket;
@@ -279,6 +280,55 @@ TEST(RummyTable, BotsPlayPointsHandsWhoseCoinsBalance) {
     EXPECT_EQ(won, -paid) << seed;
   }
   EXPECT_GT(valid, 0) << "some hand ends with a valid declaration";
+}
+
+// Two bots left alone after a player who never moves is dropped. Seeds 89 and 2795 once dealt both
+// bots hands whose only loose card was a wild one, which they never declared, drawing forever.
+TEST(RummyTable, HandsBetweenBotsEndLongBeforeTheDeckRunsOut) {
+  constexpr int kFirstDeck = rummy_rules::kShoeSize - 1 - 3 * rummy_rules::kHandSize - 1;
+  std::vector<uint64_t> seeds = {89, 2795};
+  for (uint64_t seed = 1; seed <= 200; ++seed) seeds.push_back(seed);
+  int declared = 0;
+  for (uint64_t seed : seeds) {
+    TableRun run(pointsTable(), seed);
+    run.sit(0, 5000);
+    run.sit(1, 5000, true);
+    run.sit(2, 5000, true);
+    ASSERT_TRUE(run.runUntil([&] { return run.saw(RummyPacket::RESULT); })) << seed;
+    size_t draws = run.sentOf(RummyPacket::DRAW_DECK).size() + run.sentOf(RummyPacket::DRAW_DISCARD).size();
+    EXPECT_LT(draws, static_cast<size_t>(kFirstDeck)) << seed;
+    for (const RummyPacket* show : run.sentOf(RummyPacket::SHOW)) declared += show->has_valid() && show->valid();
+  }
+  EXPECT_GT(declared, static_cast<int>(seeds.size()) / 2) << "most hands end in a valid declaration";
+}
+
+// Players who only ever draw from the deck and put the card back: the deck is refilled from the
+// pile three times, and when it runs out again the hand is decided on the cards held.
+TEST(RummyTable, AHandWhoseDeckRunsOutIsWonByTheLowestCount) {
+  TableRun run(pointsTable(), 11);
+  run.sit(0, 5000);
+  run.sit(3, 5000);
+  ASSERT_TRUE(run.runUntil([&] { return run.table.phase() == RummyTable::Phase::Turns; }));
+  for (int turn = 0; turn < 1000 && run.table.phase() == RummyTable::Phase::Turns; ++turn) {
+    int seat = run.table.turnSeat();
+    run.send(seat, RummyPacket::DRAW_DECK);
+    run.send(seat, RummyPacket::DISCARD, run.table.handOf(seat).back().code());
+  }
+  ASSERT_EQ(run.table.phase(), RummyTable::Phase::Results);
+  // 78 cards in the first deck, then three times the pile under its top card: 78 again each time.
+  const size_t inPlay = rummy_rules::kShoeSize - 1 - 2 * rummy_rules::kHandSize - 1;
+  EXPECT_EQ(run.sentOf(RummyPacket::DRAW_DECK).size(), inPlay * (1 + rummy_rules::kDeckRefills));
+  ASSERT_EQ(run.sentOf(RummyPacket::NO_SHOW).size(), 1u);
+  const int winner = run.sentOf(RummyPacket::NO_SHOW)[0]->seat();
+  const int loser = 3 - winner;
+  RummyArranger arranger(run.table.judge());
+  const int winnerPoints = std::min(arranger.best(run.table.handOf(winner)).points, rummy_rules::kMaxPoints);
+  const RummyPacket& show = *run.sentOf(RummyPacket::SHOW).at(0);
+  EXPECT_EQ(show.seat(), loser);
+  EXPECT_LE(winnerPoints, show.score());
+  EXPECT_EQ(show.score(), std::min(arranger.best(run.table.handOf(loser)).points, rummy_rules::kMaxPoints));
+  EXPECT_EQ(run.coinsOf(loser), -10 * show.score());
+  EXPECT_EQ(run.allCoins(), 0);
 }
 
 TEST(RummyTable, BotsPlayAPoolGameToItsFinalResult) {
