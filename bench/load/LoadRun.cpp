@@ -136,11 +136,34 @@ void LoadRun::playFor(double seconds) {
 void LoadRun::drainEveryone() {
   const auto limit = std::chrono::milliseconds(static_cast<int64_t>(options_.drainSeconds * 1000));
   for (auto& player : players_) player->drain(limit);
-  const auto deadline = Clock::now() + limit + std::chrono::seconds(10);
-  while (Clock::now() < deadline &&
-         !std::all_of(players_.begin(), players_.end(), [](const auto& p) { return p->gone(); })) {
+  const auto start = Clock::now();
+  const auto deadline = start + limit + std::chrono::seconds(10);
+  for (auto report = start + kSampleEvery; Clock::now() < deadline;) {
+    const auto seated = std::count_if(players_.begin(), players_.end(), [](const auto& p) { return !p->gone(); });
+    if (seated == 0) break;
+    if (Clock::now() >= report) {
+      std::printf("draining: %zd players wait for the end of their round\n", static_cast<ssize_t>(seated));
+      std::fflush(stdout);
+      report += kSampleEvery;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+// The tail of every sender's numbered lines: a player who stayed to the end heard the last line of
+// every table-mate who did (the lines stop when the drain starts, before anyone leaves).
+int64_t LoadRun::chatTailsMissing() const {
+  std::map<std::string, const Player*> byUser;
+  for (const auto& player : players_) byUser[std::to_string(player->wallet().userId)] = player.get();
+  int64_t missing = 0;
+  for (const auto& player : players_) {
+    if (!player->stayedToTheEnd()) continue;
+    for (const auto& [sender, last] : player->chatHeard()) {
+      auto found = byUser.find(sender);
+      if (found != byUser.end() && found->second->stayedToTheEnd()) missing += found->second->chatSent() - last;
+    }
+  }
+  return missing;
 }
 
 int64_t LoadRun::residentKiB() const {
@@ -196,6 +219,7 @@ bool LoadRun::run() {
   std::vector<const Player*> everyone;
   for (const auto& player : players_)
     if (!player->tableKey().empty()) everyone.push_back(player.get());
+  stats_.chatMissing.fetch_add(chatTailsMissing());
   const auto reconciled = Reconciler(options_.port, options_.database).reconcile(everyone);
 
   std::printf("\nplayers %d at %d tables for %.0f s (think %.2f s)\n", options_.clients, options_.tables,
@@ -212,7 +236,10 @@ bool LoadRun::run() {
               static_cast<long long>(stats_.rounds.load()), static_cast<long long>(stats_.dropped.load()),
               static_cast<long long>(stats_.kicked.load()), static_cast<long long>(stats_.leftMidRound.load()),
               static_cast<long long>(stats_.chipMismatches.load()));
-  std::printf("accounts reconciled %zu of %zu\n", reconciled.reconciled, reconciled.accounts);
+  const auto moved =
+      std::count_if(everyone.begin(), everyone.end(), [](const Player* p) { return p->wallet().net != 0; });
+  std::printf("accounts reconciled %zu of %zu (%zd won or lost chips)\n", reconciled.reconciled, reconciled.accounts,
+              static_cast<ssize_t>(moved));
   for (size_t i = 0; i < std::min<size_t>(reconciled.failures.size(), 20); ++i)
     std::printf("  %s\n", reconciled.failures[i].c_str());
   const bool flat = memoryFlat();

@@ -47,6 +47,7 @@ class LoadRun {
   bool seatEveryone();
   void playFor(double seconds);
   void drainEveryone();
+  int64_t chatTailsMissing() const;
   int64_t residentKiB() const;
   bool memoryFlat() const;
 

@@ -31,8 +31,8 @@ class LoadStats {
   std::atomic<int64_t> refused{0};     // moves the dealer answered with the turn again
   std::atomic<int64_t> chatSent{0};
   std::atomic<int64_t> chatReceived{0};
-  std::atomic<int64_t> chatMissing{0};     // gaps in a sender's numbered lines
-  std::atomic<int64_t> rounds{0};          // ROUND_OVER, counted once per table
+  std::atomic<int64_t> chatMissing{0};     // numbered lines a table-mate never heard
+  std::atomic<int64_t> rounds{0};          // ROUND_OVER, counted at every player
   std::atomic<int64_t> chipMismatches{0};  // the table's chip count differs from the packets'
   std::atomic<int64_t> dropped{0};         // connections the server ended unasked
   std::atomic<int64_t> kicked{0};

@@ -107,6 +107,7 @@ void Player::drain(std::chrono::milliseconds limit) {
   boost::asio::post(connection_.strand(), [this, limit] {
     if (leaving_) return;
     draining_ = true;
+    chatTimer_.cancel();
     drainTimer_.expires_after(limit);
     drainTimer_.async_wait([this](boost::system::error_code error) {
       if (error || leaving_) return;
@@ -135,7 +136,9 @@ void Player::onControl(const ControlPacket& control) {
       break;
     case ControlPacket::ROUND_OVER:
       stats_.rounds.fetch_add(1);
-      if (draining_) leave();
+      if (!draining_) break;
+      stayed_ = true;
+      leave();
       break;
     case ControlPacket::KICK:
       stats_.kicked.fetch_add(1);
@@ -163,11 +166,11 @@ void Player::onChat(const std::string& line) {
 }
 
 void Player::chatLater() {
-  if (chatSeconds_ <= 0 || leaving_) return;
+  if (chatSeconds_ <= 0 || leaving_ || draining_) return;
   chatTimer_.expires_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::duration<double>(chatSeconds_ * std::uniform_real_distribution(0.5, 1.5)(random_))));
   chatTimer_.async_wait([this](boost::system::error_code error) {
-    if (error || leaving_) return;
+    if (error || leaving_ || draining_) return;
     MessagePacket chat;
     chat.mutable_control()->set_command(ControlPacket::CHAT);
     chat.mutable_control()->set_message(kChatPrefix + std::to_string(wallet_.userId) + " " +

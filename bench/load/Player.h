@@ -47,12 +47,17 @@ class Player {
   std::string join(uint16_t port, int64_t topUp);
   // Reads the table from now on; numbered chat lines every `chatSeconds`.
   void play(double chatSeconds);
-  // Leaves at the next end of a round, or when `limit` has passed.
+  // Stops chatting, and leaves at the next end of a round or when `limit` has passed.
   void drain(std::chrono::milliseconds limit);
   bool gone() const { return gone_.load(); }
   // Only once the player is gone.
   const Wallet& wallet() const { return wallet_; }
   void setTxnId(int64_t txnId) { wallet_.txnId = txnId; }
+  // Chat: the lines this player sent, and the last number it heard from each sender (by user id).
+  int64_t chatSent() const { return chatSequence_; }
+  const std::unordered_map<std::string, int64_t>& chatHeard() const { return lastChatFrom_; }
+  // Whether it stayed until the drain sent it away between rounds.
+  bool stayedToTheEnd() const { return stayed_; }
   // The table's key in the join address ("teenpatti/12").
   const std::string& tableKey() const { return tableKey_; }
   Game game() const { return seating_.game; }
@@ -75,7 +80,6 @@ class Player {
   void checkChips(int64_t tableChips);
   // Runs `move` after a think time (0.5 to 1.5 times the mean).
   void think(std::function<void()> move);
-  // Once a round is over (its ROUND_OVER), a draining player leaves.
 
   int seat() const { return seat_; }
   int64_t chips() const { return chips_; }
@@ -115,6 +119,7 @@ class Player {
   std::deque<Pending> pending_;
   bool draining_ = false;
   bool leaving_ = false;
+  bool stayed_ = false;
   std::atomic<bool> gone_{false};
 };
 
