@@ -115,6 +115,12 @@ CREATE TABLE IF NOT EXISTS table_round_entries (
 );
 
 CREATE INDEX IF NOT EXISTS table_round_entries_by_user ON table_round_entries (user_id);
+
+-- Each finished round's reveal (its seed and draws, as GET /rounds/<round_id> answers it).
+CREATE TABLE IF NOT EXISTS table_round_reveals (
+  round_id TEXT PRIMARY KEY REFERENCES table_rounds (round_id),
+  reveal TEXT NOT NULL
+);
 )sql";
 
 }  // namespace quorvin::server

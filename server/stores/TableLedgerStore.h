@@ -3,6 +3,7 @@
 #include "server/db/Database.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct TableRound {
   int64_t tableId = 0;
   int64_t endedAt = 0;
   std::vector<Entry> entries;
+  std::string reveal;  // the round's reveal (JSON), answered by GET /rounds/<round_id>
 };
 
 // The ledger of the tables: what every account bet and won in every round, so that what a device
@@ -39,11 +41,14 @@ class TableLedgerStore {
 
   bool record(const TableRound& round);
   Totals totals(int64_t userId);
+  std::optional<std::string> reveal(const std::string& roundId);
 
  private:
   Database& db_;
   Statement insertRound_;
   Statement insertEntry_;
+  Statement insertReveal_;
+  Statement reveal_;
   Statement totals_;
 };
 

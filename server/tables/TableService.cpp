@@ -47,7 +47,7 @@ std::shared_ptr<Table> TableService::openTable(const GameRules& rules, int varia
     if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == id) seatedAt_.erase(found);
   };
   events.roundFinished = [this](RoundRecord record) {
-    archive_.add(record);
+    if (!config_.reveal) archive_.add(record);
     if (config_.ledger) config_.ledger(record);
   };
   auto table = std::make_shared<Table>(info, rules, config_.settings, std::make_shared<StrandExecutor>(io_),
@@ -109,7 +109,7 @@ TableDirectory::Found TableService::findTable(const Search& search) {
 }
 
 std::optional<std::string> TableService::revealRound(const std::string& roundId) {
-  return archive_.reveal(roundId);
+  return config_.reveal ? config_.reveal(roundId) : archive_.reveal(roundId);
 }
 
 TableService::Admission TableService::admit(std::string_view target) {
