@@ -61,7 +61,9 @@ LoadRun::~LoadRun() = default;
 Seating LoadRun::seatingOf(int table) const {
   const Game game = kGames[static_cast<size_t>(table) % kGames.size()];
   const int k = table / static_cast<int>(kGames.size());
-  Seating seating{game, 0, defaultStake(game) + k};
+  Seating seating{game, 0, defaultStake(game) + k, 0};
+  // The games' minimum balances: 80 points' worth at Rummy, the stake at the others.
+  seating.minimumChips = game == Game::Rummy ? 80 * seating.stake : seating.stake;
   if (game == Game::Teenpatti) seating.variant = k % 8;
   if (game == Game::Roulette) seating.variant = k % 2;
   return seating;
@@ -232,10 +234,11 @@ bool LoadRun::run() {
               static_cast<long long>(stats_.actions.load()), static_cast<long long>(stats_.unanswered.load()),
               static_cast<long long>(stats_.refused.load()), static_cast<long long>(stats_.chatSent.load()),
               static_cast<long long>(stats_.chatReceived.load()), static_cast<long long>(stats_.chatMissing.load()));
-  std::printf("rounds seen %lld; dropped %lld, kicked %lld, left mid-round %lld, chip counts differing %lld\n",
-              static_cast<long long>(stats_.rounds.load()), static_cast<long long>(stats_.dropped.load()),
-              static_cast<long long>(stats_.kicked.load()), static_cast<long long>(stats_.leftMidRound.load()),
-              static_cast<long long>(stats_.chipMismatches.load()));
+  std::printf(
+      "rounds seen %lld; dropped %lld, kicked %lld, broke %lld, left mid-round %lld, chip counts differing %lld\n",
+      static_cast<long long>(stats_.rounds.load()), static_cast<long long>(stats_.dropped.load()),
+      static_cast<long long>(stats_.kicked.load()), static_cast<long long>(stats_.broke.load()),
+      static_cast<long long>(stats_.leftMidRound.load()), static_cast<long long>(stats_.chipMismatches.load()));
   const auto moved =
       std::count_if(everyone.begin(), everyone.end(), [](const Player* p) { return p->wallet().net != 0; });
   std::printf("accounts reconciled %zu of %zu (%zd won or lost chips)\n", reconciled.reconciled, reconciled.accounts,

@@ -35,8 +35,9 @@ class LoadStats {
   std::atomic<int64_t> rounds{0};          // ROUND_OVER, counted at every player
   std::atomic<int64_t> chipMismatches{0};  // the table's chip count differs from the packets'
   std::atomic<int64_t> dropped{0};         // connections the server ended unasked
-  std::atomic<int64_t> kicked{0};
-  std::atomic<int64_t> leftMidRound{0};  // players the drain's limit sent away before a round ended
+  std::atomic<int64_t> kicked{0};          // sent away holding enough chips
+  std::atomic<int64_t> broke{0};           // sent away for too few chips
+  std::atomic<int64_t> leftMidRound{0};    // players the drain's limit sent away before a round ended
 
  private:
   mutable std::mutex mutex_;

@@ -141,7 +141,8 @@ void Player::onControl(const ControlPacket& control) {
       leave();
       break;
     case ControlPacket::KICK:
-      stats_.kicked.fetch_add(1);
+      // Sent away for too few chips is the game's rule; for anything else it is a fault.
+      (chips_ < seating_.minimumChips ? stats_.broke : stats_.kicked).fetch_add(1);
       leave();
       break;
     default:

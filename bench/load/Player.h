@@ -20,6 +20,7 @@ struct Seating {
   Game game = Game::Teenpatti;
   int variant = 0;
   int64_t stake = 0;
+  int64_t minimumChips = 0;  // the table sends away a player holding less when a round starts
 };
 
 // One scripted player: a guest account, a seat found through the table search, and the table
