@@ -92,7 +92,8 @@ int Table::freeSeat() const {
 }
 
 int Table::humans() const {
-  return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.info.bot; }));
+  return static_cast<int>(
+      std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.info.bot; }));
 }
 
 int Table::occupants() const {
@@ -226,7 +227,10 @@ void Table::vacate(int s) {
   seat.bot.reset();
   if (!info.bot) humanSeats_.fetch_sub(1, std::memory_order_relaxed);
   sendToAll(controlPacket(ControlPacket::LEAVE, s));
+  // What the dealer charges the leaver (a Rummy drop) still goes into the round's ledger.
+  leaving_ = Leaver{s, info.userId};
   if (dealer_) dealer_->playerLeft(s);
+  leaving_.reset();
   if (!info.bot && events_.seatFreed) events_.seatFreed(info.userId);
   if (!round_) rebalance();
 }
@@ -347,22 +351,36 @@ void Table::sendToAll(const MessagePacket& packet) {
 
 // --- chips --------------------------------------------------------------------------------------
 
-void Table::bet(int s, int64_t amount) {
-  if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
-  seats_[s].info.chips -= amount;
-  auto& entry = ledger_[seats_[s].info.userId];
-  entry.userId = seats_[s].info.userId;
+RoundRecord::Entry* Table::ledgerEntry(int s) {
+  if (!valid(s)) return nullptr;
+  int64_t userId = 0;
+  if (seats_[s].occupied) {
+    userId = seats_[s].info.userId;
+  } else if (leaving_ && leaving_->seat == s) {
+    userId = leaving_->userId;
+  } else {
+    return nullptr;
+  }
+  auto& entry = ledger_[userId];
+  entry.userId = userId;
   entry.seat = s;
-  entry.bet += amount;
+  return &entry;
+}
+
+void Table::bet(int s, int64_t amount) {
+  if (amount <= 0) return;
+  auto* entry = ledgerEntry(s);
+  if (!entry) return;
+  if (seats_[s].occupied) seats_[s].info.chips -= amount;
+  entry->bet += amount;
 }
 
 void Table::win(int s, int64_t amount) {
-  if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
-  seats_[s].info.chips += amount;
-  auto& entry = ledger_[seats_[s].info.userId];
-  entry.userId = seats_[s].info.userId;
-  entry.seat = s;
-  entry.win += amount;
+  if (amount <= 0) return;
+  auto* entry = ledgerEntry(s);
+  if (!entry) return;
+  if (seats_[s].occupied) seats_[s].info.chips += amount;
+  entry->win += amount;
 }
 
 // --- timers -------------------------------------------------------------------------------------
@@ -447,7 +465,8 @@ void Table::startRound() {
 
 RoundRandom& Table::random() {
   if (round_) return *round_;
-  serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(), static_cast<long long>(info_.tableId));
+  serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(),
+            static_cast<long long>(info_.tableId));
   return idle_;
 }
 

@@ -38,8 +38,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     std::function<void(RoundRecord record)> roundFinished;
   };
 
-  Table(TableInfo info, const GameRules& rules, const TableSettings& settings,
-        std::shared_ptr<TableExecutor> executor, Events events);
+  Table(TableInfo info, const GameRules& rules, const TableSettings& settings, std::shared_ptr<TableExecutor> executor,
+        Events events);
   ~Table() override;
 
   // On the executor. Makes the dealer.
@@ -111,6 +111,9 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void armRoundClock();
   void startRound();
   void stopTimer(TableExecutor::TimerId& timer);
+  // The running round's ledger entry of the seat's account, or null: the seat's occupant, or the
+  // player leaving it while the dealer settles what he leaves in the round.
+  RoundRecord::Entry* ledgerEntry(int seat);
 
   TableInfo info_;
   const GameRules& rules_;
@@ -120,8 +123,13 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   std::unique_ptr<TableDealer> dealer_;
   std::array<Seat, kSeats> seats_;
   std::optional<RoundRandom> round_;
-  RoundRandom idle_{RoundRandom::Seed{}};  // what random() gives outside a round (a dealer's mistake)
+  RoundRandom idle_{RoundRandom::Seed{}};         // what random() gives outside a round (a dealer's mistake)
   std::map<int64_t, RoundRecord::Entry> ledger_;  // the running round's bets and wins by account
+  struct Leaver {
+    int seat;
+    int64_t userId;
+  };
+  std::optional<Leaver> leaving_;  // during the dealer's playerLeft
   bool rebalancing_ = false;
   TableExecutor::TimerId roundClock_ = 0;
   std::unordered_map<int, TableExecutor::TimerId> dealerTimers_;
