@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kNetworkThreads = 4;
 constexpr int kJoinThreads = 8;
 constexpr auto kSampleEvery = std::chrono::seconds(10);
+constexpr auto kRoundsSettle = std::chrono::seconds(15);
 constexpr double kFlatAfter = 60;  // seconds: the memory counts as warmed up from here
 
 // Every player its own loopback source address: 127.1.0.1, 127.1.0.2, ...
@@ -218,6 +219,8 @@ bool LoadRun::run() {
   io_.stop();
   for (auto& thread : network) thread.join();
 
+  // A round that players left goes on without them: give it its results phase to reach the ledger.
+  if (stats_.leftMidRound > 0) std::this_thread::sleep_for(kRoundsSettle);
   std::vector<const Player*> everyone;
   for (const auto& player : players_)
     if (!player->tableKey().empty()) everyone.push_back(player.get());

@@ -119,7 +119,7 @@ void Player::drain(std::chrono::milliseconds limit) {
 
 void Player::onPacket(const MessagePacket& packet) {
   if (packet.has_control()) onControl(packet.control());
-  if (!leaving_) onGame(packet);
+  onGame(packet);  // after its LEAVE too: what the table still says of its chips holds
 }
 
 void Player::onControl(const ControlPacket& control) {

@@ -82,6 +82,8 @@ class Player {
   // Runs `move` after a think time (0.5 to 1.5 times the mean).
   void think(std::function<void()> move);
 
+  // The run is over: the player wants to leave once his round ends.
+  bool draining() const { return draining_; }
   int seat() const { return seat_; }
   int64_t chips() const { return chips_; }
   int64_t nowNanos() const;

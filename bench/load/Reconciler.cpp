@@ -62,6 +62,19 @@ Reconciler::Outcome Reconciler::reconcile(const std::vector<const Player*>& play
     outcome.failures.push_back("the database has no accounts or ledger");
     return outcome;
   }
+  // Teen Patti and Rummy on points pay out exactly what went into the pot: every such round's
+  // wins equal its bets, bots' and leavers' included.
+  auto unbalanced = prepare(db.get(),
+                            "SELECT r.round_id, r.game, r.table_id, SUM(e.bet), SUM(e.win) FROM table_rounds r JOIN "
+                            "table_round_entries e USING (round_id) WHERE r.game IN ('teenpatti', 'rummy') GROUP BY "
+                            "r.round_id HAVING SUM(e.bet) != SUM(e.win)");
+  while (unbalanced && sqlite3_step(unbalanced.get()) == SQLITE_ROW) {
+    auto column = [&](int i) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(unbalanced.get(), i)));
+    };
+    outcome.failures.push_back("round " + column(0).substr(0, 12) + " at " + column(1) + "/" + column(2) + ": bets " +
+                               column(3) + ", wins " + column(4));
+  }
   for (const Player* player : players) {
     const Player::Wallet& wallet = player->wallet();
     const auto stored = integerFor(coins.get(), wallet.userId);

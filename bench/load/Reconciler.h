@@ -9,7 +9,8 @@ namespace quorvin::load {
 
 // The end of the run, account by account: the device's wallet sync of what the packets moved, then
 // the server's database (opened read-only) against it: the account's coins must be its start plus
-// that net, and the tables' ledger of the account (wins less bets) must be that net too.
+// that net, and the tables' ledger of the account (wins less bets) must be that net too. Every
+// round of the pot games (Teen Patti, Rummy on points) must pay out what went in.
 class Reconciler {
  public:
   struct Outcome {

@@ -71,7 +71,8 @@ void RummyPlayer::draw(bool drawn) {
   const RummyBot bot(*judge_);
   MessagePacket packet;
   RummyPacket& move = *packet.mutable_rummy();
-  if ((!everDrew_ && bot.shouldDrop(hand_)) || (!open_ && !deck_)) {
+  // A player who wants to leave drops his hand rather than walk out of it.
+  if (draining() || (!everDrew_ && bot.shouldDrop(hand_)) || (!open_ && !deck_)) {
     move.set_command(RummyPacket::DROP);
     return act(packet, RummyPacket::DROP);
   }

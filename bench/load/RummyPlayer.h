@@ -10,7 +10,8 @@ namespace quorvin::load {
 
 // Plays points Rummy like a plain player who knows the game well: he keeps his cards in their best
 // arrangement, takes the open card when it helps, discards what the arrangement leaves over,
-// declares as soon as it is valid, and drops a hopeless hand before his first draw (the table's own
+// declares as soon as it is valid, drops a hopeless hand before his first draw, and drops at his
+// turn once he wants to leave (the table's own
 // player logic, RummyBot, decides each move; this class only speaks the protocol).
 // Chips: the coins of his DROP, of a wrong declaration (SHOW or INVALID) and of RESULT.
 class RummyPlayer final : public Player {
