@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,8 @@ struct GameSettings {
   std::string applicationId = "com.quorvinlabs.slots";
   std::string supportAddress = "support@quorvinlabs.invalid";
   std::string storeKey;
+  // A fixed start for the device's game draws (the desktop's --seed); none: entropy and the clock.
+  std::optional<uint32_t> seed;
 
   // Every address the game asks for is built here, one way: the setting (which holds the scheme)
   // and the path, with no doubled "/" where a setting ends in one.

@@ -113,6 +113,21 @@ void addToInt(const char* key, int64_t n) {
   store().setIntegerForKey(key, clampToInt(store().getIntegerForKey(key, 0) + n));
 }
 
+// Flushes the store and logs, just before, the wallet it makes durable: amounts only, never the
+// account's secret. A killed program leaves the last wallet so logged, or the one before it when
+// the kill came between the line and the commit; the client-kill fault test checks exactly that.
+void flushWallet() {
+  engine::log(
+      engine::LogLevel::Debug,
+      "Wallet flush: %s=%" PRId64 " %s=%" PRId64 " %s=%d %s=%d %s=%d %s=%d %s=%" PRId64 " %s=%" PRId64 " %s=%" PRId64,
+      kConfirmedCoinsKey, readWhole(kConfirmedCoinsKey), kCoinsKey, readWhole(kCoinsKey), kConfirmedDiamondsKey,
+      store().getIntegerForKey(kConfirmedDiamondsKey, 0), kDiamondsKey, store().getIntegerForKey(kDiamondsKey, 0),
+      kConfirmedTicketsKey, store().getIntegerForKey(kConfirmedTicketsKey, 0), kTicketsKey,
+      store().getIntegerForKey(kTicketsKey, 0), kConfirmedCashKey, readWhole(kConfirmedCashKey), kCashKey,
+      readWhole(kCashKey), kTxnIdKey, readWhole(kTxnIdKey));
+  store().flush();
+}
+
 std::string decimal(int64_t value) {
   char text[32];
   std::snprintf(text, sizeof text, "%" PRId64, value);
@@ -250,21 +265,21 @@ int64_t User::getCash() const {
 void User::addCoins(int64_t n) {
   if (n == 0) return;
   writeWhole(kCoinsKey, addSaturated(readWhole(kCoinsKey), n));
-  store().flush();
+  flushWallet();
   raise("qv_money_changed");
 }
 
 void User::addDiamonds(int n) {
   if (n == 0) return;
   addToInt(kDiamondsKey, n);
-  store().flush();
+  flushWallet();
   raise("qv_money_changed");
 }
 
 void User::addTickets(int n) {
   if (n == 0) return;
   addToInt(kTicketsKey, n);
-  store().flush();
+  flushWallet();
   raise("qv_money_changed");
 }
 
@@ -525,7 +540,7 @@ void User::finishLogin(engine::HttpResponse* response, const std::string& social
     writeWhole(kCashKey, 0);
   }
   if (!socialId.empty()) store().setStringForKey(kSocialIdKey, socialId);
-  store().flush();
+  flushWallet();
   raise("qv_logged_in");
 }
 
@@ -592,7 +607,7 @@ void User::applySyncAnswer(const SentChanges& sent, const std::string& body) {
   writeWhole(kConfirmedCashKey, addSaturated(readWhole(kConfirmedCashKey), serverCash));
   addToInt(kConfirmedTicketsKey, serverTickets);
   addToInt(kConfirmedDiamondsKey, serverDiamonds);
-  store().flush();
+  flushWallet();
   if (serverCoins != sent.coins || serverDiamonds != sent.diamonds || serverTickets != sent.tickets ||
       serverCash != 0) {
     raise("qv_money_changed");
@@ -605,7 +620,7 @@ void User::loseAccount() {
   writeWhole(kConfirmedCoinsKey, 0);
   store().setIntegerForKey(kConfirmedDiamondsKey, 0);
   store().setIntegerForKey(kConfirmedTicketsKey, 0);
-  store().flush();
+  flushWallet();
   raise("qv_logged_out");
 }
 

@@ -48,9 +48,21 @@ constexpr float kSnapTime = 0.5f;
 constexpr float kResultsAfter = 6.5f;
 constexpr float kLeaveAfter = 5;
 constexpr float kRowHeight = 150;
+constexpr float kRowGap = 10;  // between a row's text and its icon
 
 engine::AudioEngine* audio() {
   return GameServices::audio();
+}
+
+// A row's text is right-aligned; in a narrow window a long one would run over the row's icon, so
+// it shrinks to start beside it, keeping its right edge. (The title under the icon stays clear:
+// the text's glyphs end above the foot of its line.)
+void fitBeside(engine::Label* text, const engine::Node* icon) {
+  const engine::Rect box = text->getBoundingBox();
+  const engine::Rect other = icon->getBoundingBox();
+  if (!box.intersectsRect(other)) return;
+  text->setScale(std::max(box.getMaxX() - other.getMaxX() - kRowGap, 0.0f) / box.size.width);
+  Position::position(text, box.getMaxX(), box.getMidY(), 1, 0.5f);
 }
 
 }  // namespace
@@ -256,6 +268,7 @@ void BonusWheelLayer::addRow(const std::string& icon, const std::string& title, 
   row->addChild(value);
   Position::parent(value, 100, 50, 1, 0.5f);
   Position::shift(value, -20, 0);
+  fitBeside(value, picture);
   addChild(row, 1);
   Position::position(row, 0, H - 200 - kRowHeight * rows_, 1, 0.5f);
   ++rows_;

@@ -60,6 +60,8 @@ constexpr const char* kLoading = "Loading ...";
 constexpr const char* kNoConnection = "Please check your internet connection and try again.";
 constexpr const char* kTryAgainKey = "try-again";
 constexpr float kBalanceWidth = 120;
+constexpr float kPlayersCaptionScale = 0.7f;
+constexpr float kPlayersMargin = 8;  // between the players-online labels and their neighbours
 
 engine::Director* director() {
   return engine::Director::getInstance();
@@ -190,16 +192,11 @@ bool MainMenuLayer::buildWidgets() {
 
   addChild(messageLabel_);
   Position::window(messageLabel_, 50, 50, 0.5f, 0.5f);
-  // Above the buttons' menu: a short count puts the centred caption's end over the leaderboard
-  // button, and the caption stays readable there.
   addChild(playersCount_, 11);
-  Position::relative(playersCount_, leaderboardButton_, 0, 50, 1, 0.5f);
-  Position::shift(playersCount_, -60, 7);
   playersCount_->setVisible(false);
-  playersCaption_->setScale(0.7f);
   addChild(playersCaption_, 11);
-  Position::relative(playersCaption_, playersCount_, 50, 0, 0.5f, 1);
   playersCaption_->setVisible(false);
+  placePlayersOnline();
   return true;
 }
 
@@ -397,9 +394,7 @@ void MainMenuLayer::requestPlayersOnline() {
   request->setResponseCallback([self](engine::HttpClient*, engine::HttpResponse* response) {
     if (response->getResponseCode() != 200 || !self->isRunning()) return;
     self->playersCount_->setString(response->getResponseData());
-    Position::relative(self->playersCount_, self->leaderboardButton_, 0, 50, 1, 0.5f);
-    Position::shift(self->playersCount_, -60, 7);
-    Position::relative(self->playersCaption_, self->playersCount_, 50, 0, 0.5f, 1);
+    self->placePlayersOnline();
     self->playersCount_->setVisible(true);
     self->playersCaption_->setVisible(true);
   });
@@ -437,13 +432,55 @@ void MainMenuLayer::layoutBottom() {
     std::snprintf(text, sizeof text, "%02d:%02d", h, m);
     bonusLabel_->setString(text);
   }
+  // The badge is small: its text shrinks to stay inside it.
+  const float room = bonusBadge_->getBoundingBox().size.width - 8;
+  bonusLabel_->setScale(std::min(1.0f, room / std::max(bonusLabel_->getContentSize().width, 1.0f)));
   Position::relative(bonusLabel_, bonusBadge_, 50, 50, 0.5f, 0.5f);
   Position::shift(bonusLabel_, 0, -5);
+  placePlayersOnline();
+}
+
+void MainMenuLayer::placePlayersOnline() {
+  playersCount_->setScale(1);
+  playersCaption_->setScale(kPlayersCaptionScale);
+  Position::relative(playersCount_, leaderboardButton_, 0, 50, 1, 0.5f);
+  Position::shift(playersCount_, -60, 7);
+  Position::relative(playersCaption_, playersCount_, 50, 0, 0.5f, 1);
+
+  // A short count would put the caption centred under it over the leaderboard button: both move
+  // left until it clears the button.
+  const float right = leaderboardButton_->getBoundingBox().getMinX() - kPlayersMargin;
+  const float overhang = playersBox().getMaxX() - right;
+  if (overhang > 0) {
+    Position::shift(playersCount_, -overhang, 0);
+    Position::shift(playersCaption_, -overhang, 0);
+  }
+  // In a narrow window (4:3, 5:4) the balance, the buy button and the badge leave no room before
+  // the buttons: the pair goes to the top bar, between the logo and the settings button.
+  const float left = std::max(profileBar_->getBoundingBox().getMaxX(), bonusBadge_->getBoundingBox().getMaxX());
+  if (playersBox().getMinX() >= left + kPlayersMargin) return;
+
+  const float roomLeft = logo_ ? logo_->getBoundingBox().getMaxX() : director()->getWinSize().width / 2;
+  const Rect settings = settingsButton_->getBoundingBox();
+  const float room = settings.getMinX() - roomLeft - 2 * kPlayersMargin;
+  const float width =
+      std::max(playersCount_->getContentSize().width, playersCaption_->getContentSize().width * kPlayersCaptionScale);
+  const float scale = std::min(1.0f, room / std::max(width, 1.0f));
+  playersCount_->setScale(scale);
+  playersCaption_->setScale(kPlayersCaptionScale * scale);
+  const float height = playersCount_->getBoundingBox().size.height + playersCaption_->getBoundingBox().size.height;
+  Position::position(playersCount_, (roomLeft + settings.getMinX()) / 2, settings.getMidY() + height / 2, 0.5f, 1);
+  Position::relative(playersCaption_, playersCount_, 50, 0, 0.5f, 1);
+}
+
+Rect MainMenuLayer::playersBox() const {
+  return playersCount_->getBoundingBox().unionWithRect(playersCaption_->getBoundingBox());
 }
 
 void MainMenuLayer::placeLogo() {
   Position::window(logo_, 50, 100, 0.5f, 1);
   Position::shift(logo_, 0, -10);
+  placePlayersOnline();
 }
 
 void MainMenuLayer::load() {

@@ -6,6 +6,7 @@
 
 #include "com/quorvinlabs/lobby2.pb.h"
 #include "core/QuorvinAssets.h"
+#include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -106,6 +107,9 @@ class MainMenuLayer : public engine::Layer, public engine::ScrollViewDelegate {
   void placeTryAgain();
   void refreshBalance();
   void placeLogo();
+  // The players-online count and its caption under it, clear of the bottom bar's other widgets.
+  void placePlayersOnline();
+  engine::Rect playersBox() const;
   void lobbyFailed();
   void requestPlayersOnline();
   OBCardNode* cardAt(const engine::Vec2& scrollViewPoint) const;

@@ -49,7 +49,7 @@ bool RouletteLayer::init(const std::string& url) {
     engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, clicked, [this](engine::Ref*) { openMenu(); });
     Position::window(item, 0, 100, 0, 1);
     Position::shift(item, 10, -10);
-    item->setName("roulette-menu");
+    item->setName("roulette_menu");
     engine::Menu* menu = engine::Menu::create({item});
     menu->setPosition(0, 0);
     addChild(menu, kMenuZ);

@@ -41,6 +41,7 @@ engine::MenuItemSprite* RummyBottomBar::makeButton(const std::string& prefix, co
   if (!normal) return nullptr;
   engine::MenuItemSprite* item =
       engine::MenuItemSprite::create(normal, frame(prefix + "_clicked.png"), frame(prefix + "_disabled.png"));
+  item->setName("rummy_" + prefix);  // scripts find the buttons by name
   item->setCallback([this, sound, callback](engine::Ref*) {
     if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(sound);
     if (this->*callback) (this->*callback)();
@@ -69,6 +70,7 @@ bool RummyBottomBar::init() {
     engine::log(engine::LogLevel::Error, "RummyBottomBar: the panel or button pictures are missing");
     return false;
   }
+  drop_->setName("rummy_drop");
   drop_->setCallback([this](engine::Ref*) {
     if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(kClickSound);
     if (dropCallback) dropCallback();

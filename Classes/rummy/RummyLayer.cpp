@@ -77,6 +77,8 @@ bool RummyLayer::init(const std::string& url) {
     engine::log(engine::LogLevel::Error, "RummyLayer: the Rummy sheets are not loaded");
     return false;
   }
+  deckHint_->setName("rummy_deck_hint");  // scripts find what to tap by name
+  discardHint_->setName("rummy_discard_hint");
   addChild(deckHint_, kHintZ);
   addChild(discardHint_, kHintZ);
   Position::position(deckHint_, window.width / 2, window.height * 0.48f, 1, 0.5f);
@@ -106,6 +108,7 @@ bool RummyLayer::init(const std::string& url) {
   chatButton_ =
       engine::MenuItemSprite::create(chatNormal, engine::Sprite::createWithSpriteFrameName("blue_chat_clicked.png"),
                                      [this](engine::Ref*) { chatClicked(); });
+  menuButton_->setName("rummy_menu");
   engine::Menu* menu = engine::Menu::create({menuButton_, chatButton_});
   menu->setPosition(0, 0);
   addChild(menu, kMenuZ);
@@ -390,6 +393,7 @@ void RummyLayer::onNewRound(const RummyPacket& p) {
   table_->setAllPlayersOpacity(kWaitingOpacity, TPSeatFilter::All);
   table_->setAllPlayerMessages(TPSeatFilter::Occupied, "SITTING OUT", -1);
   table_->showCommonCard(0, "");
+  if (engine::Sprite* deck = table_->getCommonCard(0)) deck->setName("rummy_deck");  // scripts tap it by name
   pile_.clear();
   showHints(false);
 
@@ -524,6 +528,7 @@ void RummyLayer::updateDiscard() {
     table_->hideCommonCard(1);
   else
     table_->showCommonCard(1, pile_.back());
+  if (engine::Sprite* top = table_->getCommonCard(1)) top->setName("rummy_open_pile");
 }
 
 void RummyLayer::onDiscard() {

@@ -41,6 +41,7 @@ RummyResultLayer* RummyResultLayer::create() {
 
 bool RummyResultLayer::init() {
   if (!LayerColor::init(engine::Color4B(0, 0, 0, 200))) return false;
+  setName("rummy_results");  // scripts find the screen and its cross by name
   const Size window = engine::Director::getInstance()->getWinSize();
 
   if (engine::Sprite* background = engine::Sprite::create("onboarding/cards_texture.jpg")) {
@@ -69,15 +70,12 @@ bool RummyResultLayer::init() {
     if (!values_[i]) return false;
     addChild(values_[i]);
     addChild(names_[i]);
-    Position::relative(values_[i], handView_, 50, 0, 0.5f, 1);
-    Position::shift(values_[i], 0, -90);
-    Position::relative(names_[i], values_[i], 50, 0, 0.5f, 1);
-    Position::shift(names_[i], 0, 10);
     values_[i]->setVisible(false);
     names_[i]->setVisible(false);
   }
 
   close_ = engine::MenuItemSprite::create(cross, engine::Sprite::createWithSpriteFrameName("red_cross_clicked.png"));
+  close_->setName("rummy_results_close");
   close_->setCallback([this](engine::Ref*) {
     if (engine::AudioEngine* audio = GameServices::audio()) audio->playEffect(kClickSound);
     setVisible(false);
@@ -239,6 +237,13 @@ void RummyResultLayer::showData(int seat) {
     // A figure wider than its column shrinks so that it does not run into the next one.
     for (engine::Label* label : {values_[i].get(), names_[i].get()})
       label->setScale(std::min(1.0f, kFigureWidth / std::max(label->getContentSize().width, 1.0f)));
+    // Placed here, not when built: a label's box follows its text and scale, and the name is
+    // empty until now, so a place taken earlier would leave it over the value. The names keep
+    // one line under the values' full height, however much a wide value shrinks.
+    Position::relativeY(values_[i], handView_, 0, 1);
+    Position::shift(values_[i], 0, -90);
+    const float valuesBottom = values_[i]->getBoundingBox().getMaxY() - values_[i]->getContentSize().height;
+    Position::positionY(names_[i], valuesBottom + 10, 1);
     centreX(values_[i], x);
     centreX(names_[i], x);
     values_[i]->setVisible(true);

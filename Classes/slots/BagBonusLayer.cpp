@@ -21,7 +21,7 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
   const std::vector<int> parsed = parseSettings(settings);
   std::vector<int> values(kDefaultMultipliers.begin(), kDefaultMultipliers.end());
   if (parsed.size() == 5) values = parsed;
-  shuffle(values, clockSeed());
+  shuffle(values, shuffleSeed());
   std::copy(values.begin(), values.end(), multipliers_.begin());
 
   const float W = window_.width, H = window_.height;
@@ -54,6 +54,7 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
       engine::log(engine::LogLevel::Error, "BagBonusLayer: the bag or table picture is missing");
       return false;
     }
+    bags_[i]->setName("bonus_bag");
     const float x = 170 + i * (W - 340) / 4;
     tables_[i]->setAnchorPoint(engine::Vec2(0.5f, 0));
     tables_[i]->setPosition(x, -30);
@@ -64,6 +65,9 @@ bool BagBonusLayer::init(uint64_t bet, const std::string& settings) {
     prizes_[i] =
         engine::Label::createWithSystemFont(Utils::fullCurrency(double(prize(multipliers_[i]))), "Cooper Black", 50);
     prizes_[i]->setPosition(bags_[i]->getPositionX(), bags_[i]->getPositionY() - 10);
+    // Large prizes are wider than a table: shrunk to their table so that neighbours never overlap.
+    const float width = prizes_[i]->getContentSize().width;
+    if (width > table.size.width) prizes_[i]->setScale(table.size.width / width);
     prizes_[i]->setVisible(false);
     addChild(prizes_[i], 2);
   }

@@ -37,7 +37,7 @@ std::vector<int> ScratchBonusLayer::cellsFor(const std::string& settings) {
 bool ScratchBonusLayer::init(uint64_t bet, const std::string& settings) {
   if (!initBonus(bet)) return false;
   std::vector<int> cells = cellsFor(settings);
-  shuffle(cells, clockSeed());
+  shuffle(cells, shuffleSeed());
   std::copy(cells.begin(), cells.end(), cells_.begin());
 
   const float W = window_.width, H = window_.height;

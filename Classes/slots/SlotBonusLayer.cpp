@@ -13,6 +13,7 @@
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/RemoveSelf.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Event.h"
 #include "engine/runtime/EventDispatcher.h"
@@ -44,6 +45,12 @@ uint32_t SlotBonusLayer::clockSeed() {
   const auto ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const uint32_t seed = static_cast<uint32_t>(static_cast<uint64_t>(ns) & 0xffffffffu) % 2147483647u;
+  return seed == 0 ? 1 : seed;
+}
+
+uint32_t SlotBonusLayer::shuffleSeed() {
+  if (!GameServices::settings().seed) return clockSeed();
+  const uint32_t seed = static_cast<uint32_t>(engine::randomEngine()() % 2147483647u);
   return seed == 0 ? 1 : seed;
 }
 

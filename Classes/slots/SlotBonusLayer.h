@@ -29,6 +29,9 @@ class SlotBonusLayer : public engine::Layer {
   // The prize shuffles: the minimal-standard generator (16807, 2^31 - 1) seeded from the system
   // clock, and the shuffle that swaps element i with one drawn from 0..i.
   static uint32_t clockSeed();
+  // The seed of a round's shuffle: the clock's, or in a seeded session (GameSettings::seed) the
+  // next draw of the shared engine, so that the session replays alike. Never 0.
+  static uint32_t shuffleSeed();
   static void shuffle(std::vector<int>& values, uint32_t seed);
   // Comma-separated whole numbers (plain decimal parsing).
   static std::vector<int> parseSettings(const std::string& settings);

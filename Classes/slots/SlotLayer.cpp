@@ -7,6 +7,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Create.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Scale9Sprite.h"
@@ -47,6 +48,9 @@ bool SlotLayer::init(const std::string& machineName, uint64_t minLineBet) {
   machineName_ = SlotMachine::playableName(machineName);
   spinSound_ = "slots/" + machineName_ + "/sound/spin.mp3";
   snackbarConfig_.setYPercent(70);
+  // A seeded session (GameSettings::seed) replays alike: every machine starts its draws from the
+  // seed, whatever ran before it.
+  if (const std::optional<uint32_t>& seed = GameServices::settings().seed) engine::seedRandomEngine(*seed);
   compose(minLineBet);
   if (!reels_ || !bar_ || !frame_) return false;
   scheduleUpdate();
@@ -287,6 +291,7 @@ void SlotLayer::openBonus() {
     round = SpinBonusLayer::create(bet, settings);
   }
   if (!round) return;
+  round->setName("slots_bonus");
   round->closeCallback = [this] { bonusOpen_ = false; };
   addChild(round, kBonusZOrder);
   bonusOpen_ = true;

@@ -112,7 +112,7 @@ Vec2 SlotsFrameLayer::cutAtFrame(Vec2 start, Vec2 end, int reel, int row) const 
   return end;
 }
 
-void SlotsFrameLayer::drawSegment(Vec2 from, Vec2 to, int colour) {
+void SlotsFrameLayer::drawSegment(Vec2 from, Vec2 to, int colour, const char* name) {
   const std::string frame = std::string("f_") + kColours[colour % SlotPaylines::kLines] + "_line.png";
   engine::Scale9Sprite* sprite = engine::Scale9Sprite::createWithSpriteFrameName(frame, Rect(5, 0, 88, 9));
   if (!sprite) {
@@ -125,6 +125,7 @@ void SlotsFrameLayer::drawSegment(Vec2 from, Vec2 to, int colour) {
   sprite->setAnchorPoint(Vec2(5 / width, 0.5f));
   sprite->setPosition(from);
   sprite->setRotation(-std::atan2(dy, dx) * 180 / std::numbers::pi_v<float>);
+  sprite->setName(name);
   addChild(sprite);
 }
 
@@ -137,10 +138,10 @@ void SlotsFrameLayer::redraw() {
       const Rect b = cellBox(reel, row);
       const Vec2 bl(b.getMinX(), b.getMinY()), br(b.getMaxX(), b.getMinY()), tr(b.getMaxX(), b.getMaxY()),
           tl(b.getMinX(), b.getMaxY());
-      drawSegment(bl, br, value);
-      drawSegment(br, tr, value);
-      drawSegment(tr, tl, value);
-      drawSegment(tl, bl, value);
+      drawSegment(bl, br, value, kFrameName);
+      drawSegment(br, tr, value, kFrameName);
+      drawSegment(tr, tl, value, kFrameName);
+      drawSegment(tl, bl, value, kFrameName);
     }
   }
   for (int line = 0; line < SlotPaylines::kLines; ++line) {
@@ -149,12 +150,12 @@ void SlotsFrameLayer::redraw() {
     // The entry heights are percentages of the reel height.
     const float y = rect_.origin.y + kEntryPercent[line] / 100 * rect_.size.height;
     const Vec2 left(rect_.origin.x, y), right(rect_.origin.x + rect_.size.width, y);
-    drawSegment(left, cutAtFrame(left, cellCentre(0, rows[0]), 0, rows[0]), line);
+    drawSegment(left, cutAtFrame(left, cellCentre(0, rows[0]), 0, rows[0]), line, kLineName);
     for (int reel = 0; reel + 1 < SlotPaylines::kReels; ++reel) {
       const Vec2 a = cellCentre(reel, rows[reel]), b = cellCentre(reel + 1, rows[reel + 1]);
-      drawSegment(cutAtFrame(b, a, reel, rows[reel]), cutAtFrame(a, b, reel + 1, rows[reel + 1]), line);
+      drawSegment(cutAtFrame(b, a, reel, rows[reel]), cutAtFrame(a, b, reel + 1, rows[reel + 1]), line, kLineName);
     }
     const Vec2 last = cellCentre(4, rows[4]);
-    drawSegment(cutAtFrame(right, last, 4, rows[4]), right, line);
+    drawSegment(cutAtFrame(right, last, 4, rows[4]), right, line, kLineName);
   }
 }

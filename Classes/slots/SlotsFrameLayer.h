@@ -14,6 +14,9 @@ class SlotResults;
 // picture of its colour.
 class SlotsFrameLayer : public engine::Layer {
  public:
+  // The names of a payline's segments and of a framed symbol's, for scripts.
+  static constexpr const char* kLineName = "slots_payline";
+  static constexpr const char* kFrameName = "slots_symbol_frame";
   static constexpr std::array<const char*, SlotPaylines::kLines> kColours = {
       "green",    "blue",      "yellow",    "red",     "purple", "orange",  "pink",
       "darkblue", "darkbrown", "lawngreen", "skyblue", "brown",  "lavender"};
@@ -42,7 +45,7 @@ class SlotsFrameLayer : public engine::Layer {
 
  private:
   void redraw();
-  void drawSegment(engine::Vec2 from, engine::Vec2 to, int colour);
+  void drawSegment(engine::Vec2 from, engine::Vec2 to, int colour, const char* name);
   // `end` inside a framed cell moves to where the segment from `start` first crosses its box.
   engine::Vec2 cutAtFrame(engine::Vec2 start, engine::Vec2 end, int reel, int row) const;
 

@@ -97,9 +97,7 @@ bool SlotsUILayer::buildTop() {
   if (engine::Sprite* coins = engine::Sprite::createWithSpriteFrameName("slot_buy_coins.png")) {
     const Size b = buy->getContentSize();
     coins->setPosition(b.width / 2 + 1, b.height / 2 + 2);
-    coins->setScale(0.6f);
-    coins->setOpacity(90);
-    buy->addChild(coins, -1);
+    buy->addChild(coins);
   }
   star->setAnchorPoint(Vec2(0, 0.5f));
   star->setPosition(buy->getBoundingBox().getMaxX() + 3, buy->getBoundingBox().getMidY() + 2);

@@ -162,6 +162,7 @@ void TPCardsSeat::arrangeCards(float seconds) {
       TPCard* card = group[j].get();
       if (card == drag_.card.get()) continue;
       card->stopAllActions();
+      card->setName("rack_card");  // scripts tap the player's cards by name
       card->setLocalZOrder(j + kCardZ);
       card->setVisible(true);
       const Vec2 place(xForSpot(g, j), yShift_ + (card->isSelected() ? kSelectedY : kRestY));

@@ -50,10 +50,17 @@ void TPFocusSeat::showCards(const std::string& hand) {
 
 void TPFocusSeat::alignLeft() {
   slideAvatar(leftPlace_);
+  // Beside the cards the status bubble ends where the avatar ends, so that it stays off them.
+  placeStatusBubble(leftPlace_.x + avatar_->getContentSize().width / 2, 1);
 }
 
 void TPFocusSeat::alignCenter() {
   slideAvatar(centrePlace_);
+  placeStatusBubble(centrePlace_.x, 0.5f);
+}
+
+void TPFocusSeat::placeStatusBubble(float x, float ax) {
+  Position::position(statusBubble_, x, statusBubble_->getBoundingBox().getMidY(), ax, 0.5f);
 }
 
 void TPFocusSeat::slideAvatar(const engine::Vec2& place) {

@@ -25,6 +25,7 @@ class TPFocusSeat : public TPSeat {
 
  private:
   void slideAvatar(const engine::Vec2& place);
+  void placeStatusBubble(float x, float ax);
 
   bool placed_ = false;  // the avatar's places are known (the base build runs openSeat first)
   engine::Vec2 centrePlace_;

@@ -48,6 +48,7 @@ bool TPBetPickerSlider::init(float height) {
     return false;
   }
   confirm_ = engine::MenuItemSprite::create(confirmUp, confirmDown);
+  confirm_->setName("teenpatti_raise_confirmed");  // scripts find the button by name
   fill_ = engine::ProgressTimer::create(fillPicture);
 
   base->setScaleY(height / base->getContentSize().height);

@@ -54,6 +54,8 @@ bool TPBetPickerTwoOptions::init() {
   addChild(background);
   Position::parent(background, 50, 50, 0.5f, 0.5f);
 
+  lowestButton_->setName("teenpatti_raise_min");  // scripts find the buttons by name
+  highestButton_->setName("teenpatti_raise_max");
   addChild(lowestButton_);
   Position::parent(lowestButton_, 0, 50, 0, 0.5f);
   Position::shift(lowestButton_, 10, 0);

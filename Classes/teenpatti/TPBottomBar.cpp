@@ -95,6 +95,7 @@ engine::MenuItemSprite* TPBottomBar::makeButton(const std::string& name, bool ca
     playTableSound(sound);
     if (*callback) (*callback)();
   });
+  item->setName("teenpatti_" + name);  // scripts find the buttons by name
   menu_->addChild(item);
   return item;
 }

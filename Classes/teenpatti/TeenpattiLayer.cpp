@@ -88,6 +88,7 @@ bool TeenpattiLayer::buildButtons() {
   menuButton_ = spriteButton("blue_menu_normal.png", "blue_menu_clicked.png");
   chatButton_ = spriteButton("blue_chat_normal.png", "blue_chat_clicked.png");
   if (!menuButton_ || !chatButton_) return false;
+  menuButton_->setName("teenpatti_menu");  // scripts find the button by name
   menuButton_->setCallback([this](engine::Ref*) { menuClicked(); });
   chatButton_->setCallback([this](engine::Ref*) { chatClicked(); });
   engine::Menu* menu = engine::Menu::create({menuButton_, chatButton_});

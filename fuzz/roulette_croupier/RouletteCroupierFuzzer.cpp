@@ -51,6 +51,7 @@ class FakeTable : public tables::DealerContext {
     armed_ = true;
   }
   void cancel(int) override { armed_ = false; }
+  double now() const override { return now_; }
   void startTurn(int, double) override {}
   void endTurn(int) override {}
   tables::RoundRandom& random() override { return random_; }
@@ -61,6 +62,7 @@ class FakeTable : public tables::DealerContext {
   bool fire(RouletteDealer& dealer) {
     if (!armed_) return false;
     armed_ = false;
+    now_ += timerSeconds_;
     dealer.timer(timerTag_);
     return true;
   }
@@ -74,6 +76,7 @@ class FakeTable : public tables::DealerContext {
   tables::RoundRandom random_;
   int timerTag_ = 0;
   double timerSeconds_ = 0;
+  double now_ = 0;
   bool armed_ = false;
   bool ended_ = false;
 };

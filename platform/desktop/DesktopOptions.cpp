@@ -78,6 +78,16 @@ std::string parseChoices(std::string_view text, std::optional<std::vector<int>>&
   return {};
 }
 
+std::string parseSeed(std::string_view text, std::optional<uint32_t>& out) {
+  uint32_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (status != std::errc() || end != text.data() + text.size()) {
+    return "wants a whole number from 0 to 4294967295, not \"" + std::string(text) + "\"";
+  }
+  out = value;
+  return {};
+}
+
 std::string nonEmpty(std::string_view text, std::string& out) {
   if (text.empty()) return "wants a value";
   out = std::string(text);
@@ -105,6 +115,12 @@ const Flag kFlags[] = {
      [](DesktopOptions& o, std::string_view v) { return parseChoices(v, o.dialogAnswers); }, nullptr},
     {"quit-after", "SECONDS", nullptr, "exit after this much session time",
      [](DesktopOptions& o, std::string_view v) { return parseSeconds(v, o.quitAfter); }, nullptr},
+    {"seed", "N", nullptr,
+     "replay alike: each slot machine's draws (reels, bonus rounds) start from N, frames step 1/60 s",
+     [](DesktopOptions& o, std::string_view v) { return parseSeed(v, o.seed); }, "random"},
+    {"frame-stats", "FILE", nullptr,
+     "at the end write each screen's frame times (drawn, GL finished) and the peak memory to FILE", QV_TEXT(frameStats),
+     nullptr},
     {"data-dir", "DIR", "QUORVIN_DATA_DIR", "writable directory (settings, downloads)", QV_TEXT(dataDir),
      "$XDG_DATA_HOME/quorvin"},
     {"resources", "DIR", "QUORVIN_RESOURCES", "the application package folder", QV_TEXT(resources),
@@ -216,6 +232,7 @@ std::string DesktopOptions::usage() {
   text +=
       "\nScripts (--script) hold one command a line, in design units (1024x768 window, origin lower-left):\n"
       "  tap X Y | drag X1 Y1 X2 Y2 SECONDS | wait SECONDS | key NAME | shot FILE | expect-node NAME\n"
+      "  wait-node SECONDS NAME | tap-node NAME | wait-text SECONDS TEXT... | tap-text TEXT...\n"
       "  background | foreground        (# starts a comment)\n"
       "\nDialogs (message boxes, prompts) are drawn over the running scene, one at a time, for a tap on\n"
       "their buttons (a script taps them too: OK or the first button on the left, the second on the right).\n"

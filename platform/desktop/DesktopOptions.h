@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct DesktopOptions {
   // Given (--dialog-answers): prompts are answered with these choices, then with the first button,
   // and no dialog is drawn.
   std::optional<std::vector<int>> dialogAnswers;
+  // Given (--seed): the device's game draws (the reels, the bonus rounds) start from this seed
+  // instead of the system's entropy and the clock, and frames step exactly 1/60 s (paced in real
+  // time unless --fast), so that a session replays alike.
+  std::optional<uint32_t> seed;
+  std::string frameStats;  // where the frame times and peak memory go at the end; empty: nowhere
 
   // The host settings the phone build fixed at build time.
   std::string apiHost;

@@ -19,6 +19,7 @@ GameSettings DesktopServices::settingsFrom(const DesktopOptions& options) {
   settings.pushAppId = options.pushAppId;
   settings.supportAddress = options.supportAddress;
   settings.storeKey = options.storeKey;
+  settings.seed = options.seed;
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/OffscreenGLContext.h"
@@ -23,6 +24,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/DialogPresenter.h"
+#include "platform/desktop/FrameStats.h"
 #include "platform/desktop/Gallery.h"
 #include "platform/desktop/ScriptPlayer.h"
 
@@ -35,6 +37,15 @@ bool isQuitKey(const std::string& key) {
   return key == "escape" || key == "back" || key == "ac back";
 }
 
+// The GL_RENDERER string of the current context, for the frame statistics.
+std::string rendererName(void* (*procAddress)(const char*)) {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(procAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "unknown renderer";
+}
+
 void fail(const char* format, const std::string& detail) {
   std::fprintf(stderr, "quorvin: ");
   std::fprintf(stderr, format, detail.c_str());
@@ -44,6 +55,9 @@ void fail(const char* format, const std::string& detail) {
 }  // namespace
 
 int DesktopSession::run() {
+  std::optional<FrameStats> stats;
+  if (!options_.frameStats.empty()) stats.emplace(std::chrono::steady_clock::now());
+  if (options_.seed) engine::seedRandomEngine(*options_.seed);
   engine::FileUtils* files = engine::FileUtils::getInstance();
   if (!options_.resources.empty()) files->setDefaultResourceRootPath(options_.resources);
   if (!files->isDirectoryExist(files->getDefaultResourceRootPath())) {
@@ -75,7 +89,8 @@ int DesktopSession::run() {
   }
 
   engine::Director* director = engine::Director::getInstance();
-  const bool wantsPictures = !options_.screenshot.empty() || (player && player->takesPictures());
+  // Frame statistics time real drawing, so they want a renderer as pictures do.
+  const bool wantsPictures = !options_.screenshot.empty() || (player && player->takesPictures()) || stats;
   std::unique_ptr<DesktopWindow> window;
   std::unique_ptr<engine::OffscreenGLContext> offscreen;
   engine::GLRenderer* gl = nullptr;
@@ -201,14 +216,24 @@ int DesktopSession::run() {
   while (!director->isEnded()) {
     if (window && !window->pumpEvents(windowHandlers)) break;
     if (view->shouldClose()) break;
+    // A seeded session steps exact frames too, so that what the draws depend on replays alike.
     float dt = static_cast<float>(kFrameInterval);
-    if (!options_.fast) {
+    if (!options_.fast && !options_.seed) {
       const auto now = std::chrono::steady_clock::now();
       dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
       last = now;
     }
     if (player) player->beforeFrame(dt);
+    const auto frameStart = std::chrono::steady_clock::now();
     director->stepFrame(dt);
+    if (stats) {
+      const auto stepEnd = std::chrono::steady_clock::now();
+      if (gl) gl->finish();
+      const auto frameEnd = std::chrono::steady_clock::now();
+      const auto ms = [](auto from, auto to) { return std::chrono::duration<float, std::milli>(to - from).count(); };
+      stats->record(FrameStats::screenName(director->getRunningScene()), ms(frameStart, frameEnd),
+                    ms(frameStart, stepEnd), gl ? gl->lastFrameStats().drawCalls : 0, frameEnd);
+    }
     sessionTime += dt;
     if (player) player->afterFrame();
     if (!screenshotTaken && sessionTime + 1e-9 >= options_.screenshotAfter) {
@@ -233,6 +258,17 @@ int DesktopSession::run() {
     }
   }
   int status = 0;
+  if (stats) {
+    const std::string renderer =
+        gl ? rendererName(window ? &DesktopWindow::procAddress : &engine::OffscreenGLContext::procAddress)
+           : "no renderer";
+    if (!files->writeStringToFile(
+            stats->report(renderer, static_cast<int>(frame.width), static_cast<int>(frame.height)),
+            options_.frameStats)) {
+      fail("cannot write the frame statistics %s", options_.frameStats);
+      status = 1;
+    }
+  }
   if (player && player->failed()) {
     fail("%s", options_.script + ": " + player->failure());
     status = 1;

@@ -6,6 +6,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 
 using Kind = SessionScript::Command::Kind;
@@ -104,6 +106,16 @@ void ScriptPlayer::beforeFrame(float dt) {
         }
         advance();
         break;
+      case Kind::WaitAny:
+        if (!waitFor(command, holdsAny(command.conditions), "none of " + command.text)) return;
+        advance();
+        break;
+      case Kind::If:
+      case Kind::While:
+      case Kind::Else:
+      case Kind::End:
+        if (!branch(command)) return;
+        break;
     }
   }
 }
@@ -120,6 +132,48 @@ bool ScriptPlayer::waitFor(const SessionScript::Command& command, bool found, co
     fail(command, what + " after " + seconds + " s");
   }
   return false;
+}
+
+// An if or while whose conditions hold (a while with passes left) goes on to the next line; a
+// false one goes on where the script's blocks say (past its else or end), as do an else and an
+// end. False: a while's end went back to it, and the next pass waits for the next frame.
+bool ScriptPlayer::branch(const SessionScript::Command& command) {
+  bool holds = (command.kind == Kind::If || command.kind == Kind::While) && holdsAny(command.conditions);
+  if (command.kind == Kind::While) {
+    int& passes = passes_[next_];  // a while is left only through its head, where its count ends
+    holds = holds && passes < command.passes;
+    passes = holds ? passes + 1 : 0;
+  }
+  const size_t to = holds ? next_ + 1 : command.jump;
+  const bool back = to <= next_;
+  advance();
+  next_ = to;
+  return !back;
+}
+
+bool ScriptPlayer::holdsAny(const std::vector<SessionScript::Condition>& conditions) const {
+  return std::any_of(conditions.begin(), conditions.end(), [this](const SessionScript::Condition& c) {
+    switch (c.kind) {
+      case SessionScript::Condition::Kind::Node:
+        return findVisibleNode(scene(), c.what) != nullptr;
+      case SessionScript::Condition::Kind::Enabled:
+        return findEnabledNode(scene(), c.what) != nullptr;
+      case SessionScript::Condition::Kind::Text:
+        return findVisibleText(scene(), c.what) != nullptr;
+    }
+    return false;
+  });
+}
+
+engine::Node* ScriptPlayer::findEnabledNode(engine::Node* root, const std::string& name) {
+  if (!root || !root->isVisible()) return nullptr;
+  if (const auto* item = dynamic_cast<const engine::MenuItem*>(root); item && !item->isEnabled()) return nullptr;
+  if (const auto* menu = dynamic_cast<const engine::Menu*>(root); menu && !menu->isEnabled()) return nullptr;
+  if (root->getName() == name) return root;
+  for (engine::Node* child : root->getChildren()) {
+    if (engine::Node* found = findEnabledNode(child, name)) return found;
+  }
+  return nullptr;
 }
 
 void ScriptPlayer::afterFrame() {

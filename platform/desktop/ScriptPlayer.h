@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/desktop/SessionScript.h"
@@ -47,6 +48,9 @@ class ScriptPlayer {
   static engine::Node* findTextOnScreen(engine::Node* root, const std::string& text);
   // The first visible label under root whose text holds the given text, or null.
   static engine::Node* findVisibleText(engine::Node* root, const std::string& text);
+  // The visible node of that name that takes taps: neither it nor a node above it is a disabled
+  // menu or menu item.
+  static engine::Node* findEnabledNode(engine::Node* root, const std::string& name);
 
  private:
   void fail(const SessionScript::Command& command, const std::string& what);
@@ -59,6 +63,8 @@ class ScriptPlayer {
     elapsed_ = 0;
   }
   bool waitFor(const SessionScript::Command& command, bool found, const std::string& what);
+  bool branch(const SessionScript::Command& command);
+  bool holdsAny(const std::vector<SessionScript::Condition>& conditions) const;
 
   SessionScript script_;
   Hooks hooks_;
@@ -67,6 +73,7 @@ class ScriptPlayer {
   float elapsed_ = 0;
   std::chrono::steady_clock::time_point waitStart_;  // of a wait-node or wait-text, from its phase 1
   engine::Vec2 tapAt_;                                // where a tap-node pressed
+  std::map<size_t, int> passes_;                      // of each while running, by its line's index
   std::string pendingShot_;
   int pendingShotLine_ = 0;
   bool failed_ = false;

@@ -43,7 +43,40 @@ constexpr Grammar kGrammar[] = {
     {"tap-text", SessionScript::Command::Kind::TapText, 0, true, true},
     {"background", SessionScript::Command::Kind::Background, 0, false, false},
     {"foreground", SessionScript::Command::Kind::Foreground, 0, false, false},
+    {"wait-any", SessionScript::Command::Kind::WaitAny, 1, true, true},
+    {"if", SessionScript::Command::Kind::If, 0, true, true},
+    {"else", SessionScript::Command::Kind::Else, 0, false, false},
+    {"end", SessionScript::Command::Kind::End, 0, false, false},
+    {"while", SessionScript::Command::Kind::While, 1, true, true},
 };
+
+// "node NAME | enabled NAME | text SOME TEXT": nothing, with `error` set, unless every alternative
+// is one of the three forms.
+std::optional<std::vector<SessionScript::Condition>> conditions(std::string_view text, std::string& error) {
+  using Condition = SessionScript::Condition;
+  std::vector<Condition> out;
+  while (true) {
+    const size_t bar = text.find('|');
+    const std::vector<std::string_view> parts = words(text.substr(0, bar));
+    Condition condition;
+    if (parts.size() >= 2 && parts[0] == "text") {
+      condition.kind = Condition::Kind::Text;
+      condition.what = std::string(parts[1].data(),
+                                   static_cast<size_t>(parts.back().data() + parts.back().size() - parts[1].data()));
+    } else if (parts.size() == 2 && (parts[0] == "node" || parts[0] == "enabled")) {
+      condition.kind = parts[0] == "node" ? Condition::Kind::Node : Condition::Kind::Enabled;
+      condition.what = std::string(parts[1]);
+    } else {
+      std::string written;
+      for (std::string_view part : parts) written += (written.empty() ? "" : " ") + std::string(part);
+      error = "\"" + written + "\" is not a condition (node NAME, enabled NAME or text TEXT)";
+      return std::nullopt;
+    }
+    out.push_back(std::move(condition));
+    if (bar == std::string_view::npos) return out;
+    text = text.substr(bar + 1);
+  }
+}
 
 }  // namespace
 
@@ -53,6 +86,7 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     return std::nullopt;
   }
   SessionScript script;
+  std::vector<size_t> openBlocks;  // the if or else commands still waiting for their end
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
@@ -96,7 +130,14 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
       case Command::Kind::Wait:
       case Command::Kind::WaitNode:
       case Command::Kind::WaitText:
+      case Command::Kind::WaitAny:
         command.seconds = n[0];
+        break;
+      case Command::Kind::While:
+        if (!(n[0] >= 1 && n[0] <= kMaxPasses && n[0] == std::floor(n[0]))) {
+          return fail("a while's passes are a whole number from 1 to " + std::to_string(kMaxPasses));
+        }
+        command.passes = static_cast<int>(n[0]);
         break;
       default:
         break;
@@ -110,7 +151,36 @@ std::optional<SessionScript> SessionScript::parse(std::string_view text, std::st
     } else if (grammar->text) {
       command.text = std::string(parts.back());
     }
+    using Kind = Command::Kind;
+    if (command.kind == Kind::WaitAny || command.kind == Kind::If || command.kind == Kind::While) {
+      std::string what;
+      auto parsed = conditions(command.text, what);
+      if (!parsed) return fail(what);
+      command.conditions = std::move(*parsed);
+    }
+    // A false if or while goes on past its else or end, an else's lines go on past the end, and a
+    // while's end goes back to the while.
+    const size_t index = script.commands.size();
+    if (command.kind == Kind::Else || command.kind == Kind::End) {
+      if (openBlocks.empty()) return fail(std::string(grammar->name) + " without an if or while");
+      Command& open = script.commands[openBlocks.back()];
+      if (command.kind == Kind::Else && open.kind != Kind::If) {
+        return fail(open.kind == Kind::Else ? "a second else" : "an else in a while");
+      }
+      open.jump = index + 1;
+      command.jump = open.kind == Kind::While ? openBlocks.back() : index + 1;
+      openBlocks.pop_back();
+    }
+    if (command.kind == Kind::If || command.kind == Kind::Else || command.kind == Kind::While) {
+      openBlocks.push_back(index);
+    }
     script.commands.push_back(std::move(command));
+  }
+  if (!openBlocks.empty()) {
+    const Command& open = script.commands[openBlocks.back()];
+    const char* name = open.kind == Command::Kind::If ? "if" : open.kind == Command::Kind::Else ? "else" : "while";
+    error = "line " + std::to_string(open.line) + ": " + name + " without an end";
+    return std::nullopt;
   }
   return script;
 }

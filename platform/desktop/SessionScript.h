@@ -24,18 +24,59 @@
 //   tap-text TEXT...            taps the middle of the first visible label on screen whose text is
 //                               exactly TEXT (a button's caption); fails the run if none is
 //   background, foreground      the application leaves or comes back to the screen
+//   wait-any SECONDS COND | ...  as wait-node, until the first of the conditions holds; a condition is
+//                               `node NAME` (a visible node), `enabled NAME` (a visible node that
+//                               takes taps: no disabled menu item on its way up) or `text TEXT` (a
+//                               visible label holding TEXT)
+//   if COND | ...               runs the lines up to its `else` or `end` only when one of the
+//   else                        conditions holds now, the lines between `else` and `end` otherwise;
+//   end                         blocks nest. A round whose course the server's bots choose plays
+//                               either way.
+//   while PASSES COND | ...     runs the lines up to its `end` again while one of the conditions
+//                               holds when it is reached, PASSES times at most (1 to 10000); each
+//                               pass takes a frame at least
 // Blank lines and text after # are ignored.
 struct SessionScript {
   static constexpr size_t kMaxBytes = size_t{256} << 10;
+  static constexpr int kMaxPasses = 10000;
+
+  struct Condition {
+    enum class Kind { Node, Enabled, Text };
+    Kind kind = Kind::Node;
+    std::string what;  // the node's name or the label's text
+
+    bool operator==(const Condition&) const = default;
+  };
 
   struct Command {
-    enum class Kind { Tap, Drag, Wait, Key, Shot, ExpectNode, WaitNode, TapNode, WaitText, TapText, Background, Foreground };
+    enum class Kind {
+      Tap,
+      Drag,
+      Wait,
+      Key,
+      Shot,
+      ExpectNode,
+      WaitNode,
+      TapNode,
+      WaitText,
+      TapText,
+      Background,
+      Foreground,
+      WaitAny,
+      If,
+      Else,
+      End,
+      While
+    };
     Kind kind = Kind::Wait;
     engine::Vec2 from;
     engine::Vec2 to;
     float seconds = 0;
-    std::string text;  // key name, file, node name or label text
+    std::string text;  // key name, file, node name or label text; a condition's text as written
     int line = 0;
+    std::vector<Condition> conditions;  // of wait-any, if and while
+    int passes = 0;                     // a while's most
+    size_t jump = 0;  // if, while: where a false condition goes on; else: past its end; end: the next line or its while
   };
 
   std::vector<Command> commands;

@@ -16,6 +16,16 @@ bool parseNumber(std::string_view text, int64_t low, int64_t high, int64_t& out)
   return true;
 }
 
+bool parseDecimal(std::string_view text, double low, double high, double& out) {
+  double value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value >= low && value <= high)) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
 }  // namespace
 
 std::string CommandLine::usage() {
@@ -31,6 +41,9 @@ std::string CommandLine::usage() {
          "  --social-key KEY   key of the sandbox social tokens (default $QUORVIN_SOCIAL_KEY, else the sandbox key,\n"
          "                     which is only accepted on a loopback address)\n"
          "  --threads N        threads serving requests (default 1)\n"
+         "  --bot-think-scale F\n"
+         "                     multiplies the think times of the tables' bots, 0.01 to 10 (default 1; 0.1\n"
+         "                     plays rounds against bots ten times faster); a player's turn time stays\n"
          "  --help             this text\n";
 }
 
@@ -73,6 +86,12 @@ CommandLine::Result CommandLine::parse(int argc, const char* const* argv, const 
     } else if (flag == "--threads") {
       if (!parseNumber(value, 1, 256, number)) return fail("quorvin-server: --threads takes 1 to 256");
       config.threads = static_cast<int>(number);
+    } else if (flag == "--bot-think-scale") {
+      using tables::TableSettings;
+      if (!parseDecimal(value, TableSettings::kMinBotThinkScale, TableSettings::kMaxBotThinkScale,
+                        config.tables.botThinkScale)) {
+        return fail("quorvin-server: --bot-think-scale takes 0.01 to 10");
+      }
     } else {
       return fail("quorvin-server: unknown option " + std::string(flag));
     }

@@ -51,6 +51,7 @@ std::unique_ptr<Server> Server::create(ServerConfig config) {
   auto content = ContentCatalog::load(config.assetsDir);
   if (!content) return nullptr;
   auto tableAccounts = std::make_unique<TableAccounts>(*db, config);
+  if (!tableAccounts->recover()) return nullptr;
   auto tables = std::make_unique<tables::TableService>(tableAccounts->tableConfig(config));
   auto handler = std::make_unique<RequestHandler>(config, *db, std::move(*content), tables.get());
   return std::unique_ptr<Server>(new Server(std::move(config), std::move(db), std::move(tableAccounts),

@@ -121,6 +121,47 @@ CREATE TABLE IF NOT EXISTS table_round_reveals (
   round_id TEXT PRIMARY KEY REFERENCES table_rounds (round_id),
   reveal TEXT NOT NULL
 );
+
+-- What the tables keep so that a restarted server (even after a kill) loses no seat and no stake.
+-- Every table opened, by the id in its name, so that a ticket's table can be opened again.
+CREATE TABLE IF NOT EXISTS table_directory (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  game TEXT NOT NULL,
+  variant INTEGER NOT NULL,
+  stake INTEGER NOT NULL,
+  opened_at INTEGER NOT NULL
+);
+
+-- The table search's tickets, by the SHA-256 digest of the ticket (the ticket takes the seat).
+CREATE TABLE IF NOT EXISTS table_tickets (
+  digest BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  table_name TEXT NOT NULL,
+  expires INTEGER NOT NULL,
+  used INTEGER NOT NULL
+);
+
+-- The running rounds' bets and wins by account, kept from the first chip until the round is in the
+-- ledger; settled once the round's results are out. What a restart finds here was interrupted.
+CREATE TABLE IF NOT EXISTS table_stakes (
+  round_id TEXT NOT NULL,
+  user_id INTEGER NOT NULL,
+  table_id INTEGER NOT NULL,
+  seat INTEGER NOT NULL,
+  bet INTEGER NOT NULL,
+  win INTEGER NOT NULL,
+  settled INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (round_id, user_id)
+);
+
+-- Stakes of interrupted rounds given back to their accounts (as a server credit).
+CREATE TABLE IF NOT EXISTS table_refunds (
+  round_id TEXT NOT NULL,
+  user_id INTEGER NOT NULL,
+  amount INTEGER NOT NULL,
+  refunded_at INTEGER NOT NULL,
+  PRIMARY KEY (round_id, user_id)
+);
 )sql";
 
 }  // namespace quorvin::server

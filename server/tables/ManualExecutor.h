@@ -21,7 +21,7 @@ class ManualExecutor : public TableExecutor {
   // Moves the clock, running every timer that falls due in order of its time, with the tasks in
   // between.
   void advance(std::chrono::milliseconds by);
-  std::chrono::milliseconds now() const { return now_; }
+  std::chrono::milliseconds now() const override { return now_; }
   size_t pendingTimers() const { return timers_.size(); }
 
  private:

@@ -21,6 +21,11 @@ StrandExecutor::TimerId StrandExecutor::after(std::chrono::milliseconds delay, s
   return id;
 }
 
+std::chrono::milliseconds StrandExecutor::now() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      boost::asio::steady_timer::clock_type::now().time_since_epoch());
+}
+
 void StrandExecutor::cancel(TimerId timer) {
   auto found = timers_.find(timer);
   if (found == timers_.end()) return;

@@ -20,6 +20,7 @@ class StrandExecutor : public TableExecutor, public std::enable_shared_from_this
   void post(std::function<void()> task) override;
   TimerId after(std::chrono::milliseconds delay, std::function<void()> task) override;
   void cancel(TimerId timer) override;
+  std::chrono::milliseconds now() const override;
 
  private:
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;

@@ -129,7 +129,7 @@ bool Table::join(const Joining& player, std::shared_ptr<TablePeer> peer) {
   info.avatar = player.avatar;
   info.chips = player.balance;
   info.connected = true;
-  sit(std::move(info), std::move(peer), nullptr);
+  sit(std::move(info), std::move(peer), nullptr, player.roundCutShort);
   if (round_) {
     fillWithBots();
   } else {
@@ -139,7 +139,7 @@ bool Table::join(const Joining& player, std::shared_ptr<TablePeer> peer) {
 }
 
 // Seats a player or a bot: the newcomer gets RESET and every occupant; everyone else gets him.
-int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot) {
+int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot, bool roundOver) {
   const int s = freeSeat();
   Seat& seat = seats_[s];
   seat = Seat{};
@@ -153,6 +153,7 @@ int Table::sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<B
     if (events_.seated) events_.seated(seat.info.userId);
   }
   sendSeating(s);
+  if (roundOver) sendTo(s, controlPacket(ControlPacket::ROUND_OVER));
   const MessagePacket arrival = seatingPacket(s);
   const auto bytes = serialise(arrival);
   for (int other = 0; other < kSeats; ++other) {
@@ -218,6 +219,7 @@ void Table::disconnected(const TablePeer* peer) {
 void Table::vacate(int s) {
   Seat& seat = seats_[s];
   if (!seat.occupied) return;
+  hold(s, 0);  // what he put down leaves with him
   stopTimer(seat.graceTimer);
   stopTimer(seat.turnTimer);
   const SeatInfo info = seat.info;
@@ -228,7 +230,7 @@ void Table::vacate(int s) {
   if (!info.bot) humanSeats_.fetch_sub(1, std::memory_order_relaxed);
   sendToAll(controlPacket(ControlPacket::LEAVE, s));
   // What the dealer charges the leaver (a Rummy drop) still goes into the round's ledger.
-  leaving_ = Leaver{s, info.userId};
+  leaving_ = Leaver{s, info.userId, info.bot};
   if (dealer_) dealer_->playerLeft(s);
   leaving_.reset();
   if (!info.bot && events_.seatFreed) events_.seatFreed(info.userId);
@@ -286,9 +288,10 @@ void Table::botMove(int s, const MessagePacket& received) {
   auto act = [this, s, botId, move = std::move(*move)] {
     if (seats_[s].occupied && seats_[s].info.userId == botId) handle(s, move);
   };
-  if (settings_.botThinkTime <= 0) return executor_->post(std::move(act));
+  const double mean = settings_.botThinkTime * settings_.botThinkScale;
+  if (mean <= 0) return executor_->post(std::move(act));
   std::uniform_real_distribution<double> spread(0.5, 1.5);
-  executor_->after(millis(settings_.botThinkTime * spread(thinkRandom_)), std::move(act));
+  executor_->after(millis(mean * spread(thinkRandom_)), std::move(act));
 }
 
 // --- messages -----------------------------------------------------------------------------------
@@ -351,36 +354,45 @@ void Table::sendToAll(const MessagePacket& packet) {
 
 // --- chips --------------------------------------------------------------------------------------
 
-RoundRecord::Entry* Table::ledgerEntry(int s) {
-  if (!valid(s)) return nullptr;
-  int64_t userId = 0;
-  if (seats_[s].occupied) {
-    userId = seats_[s].info.userId;
-  } else if (leaving_ && leaving_->seat == s) {
-    userId = leaving_->userId;
-  } else {
-    return nullptr;
-  }
-  auto& entry = ledger_[userId];
-  entry.userId = userId;
-  entry.seat = s;
-  return &entry;
-}
-
 void Table::bet(int s, int64_t amount) {
-  if (amount <= 0) return;
-  auto* entry = ledgerEntry(s);
-  if (!entry) return;
-  if (seats_[s].occupied) seats_[s].info.chips -= amount;
-  entry->bet += amount;
+  if (!valid(s) || amount <= 0 || !(seats_[s].occupied || isLeaving(s))) return;
+  if (seats_[s].occupied) {
+    seats_[s].info.chips -= amount;
+    seats_[s].held = std::max<int64_t>(0, seats_[s].held - amount);
+  }
+  book(s, amount, 0);
 }
 
 void Table::win(int s, int64_t amount) {
-  if (amount <= 0) return;
-  auto* entry = ledgerEntry(s);
-  if (!entry) return;
+  if (!valid(s) || amount <= 0 || !(seats_[s].occupied || isLeaving(s))) return;
   if (seats_[s].occupied) seats_[s].info.chips += amount;
-  entry->win += amount;
+  book(s, 0, amount);
+}
+
+void Table::hold(int s, int64_t amount) {
+  if (!valid(s) || !seats_[s].occupied || amount < 0 || amount == seats_[s].held) return;
+  seats_[s].held = amount;
+  book(s, 0, 0);
+}
+
+bool Table::isLeaving(int s) const {
+  return leaving_ && leaving_->seat == s;
+}
+
+void Table::book(int s, int64_t bet, int64_t win) {
+  // The seat's occupant, or the player leaving it while the dealer settles what he leaves.
+  const bool occupied = seats_[s].occupied;
+  const int64_t userId = occupied ? seats_[s].info.userId : leaving_->userId;
+  auto& entry = ledger_[userId];
+  entry.userId = userId;
+  entry.seat = s;
+  entry.bet += bet;
+  entry.win += win;
+  if (!round_ || (occupied ? seats_[s].info.bot : leaving_->bot) || !events_.staked) return;
+  // The journal counts the chips held as staked: a round cut short gives them back too.
+  RoundRecord::Entry staked = entry;
+  if (occupied) staked.bet += seats_[s].held;
+  events_.staked(round_->id(), staked);
 }
 
 // --- timers -------------------------------------------------------------------------------------
@@ -396,6 +408,10 @@ void Table::schedule(int tag, double seconds) {
     dealerTimers_.erase(tag);
     if (dealer_) dealer_->timer(tag);
   });
+}
+
+double Table::now() const {
+  return std::chrono::duration<double>(executor_->now()).count();
 }
 
 void Table::cancel(int tag) {
@@ -458,6 +474,7 @@ void Table::startRound() {
   for (int s = 0; s < kSeats; ++s) {
     Seat& seat = seats_[s];
     seat.info.inRound = seat.occupied;
+    seat.held = 0;
     if (seat.occupied) ledger_[seat.info.userId] = {seat.info.userId, s, 0, 0};
   }
   dealer_->startRound();
@@ -468,6 +485,10 @@ RoundRandom& Table::random() {
   serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(),
             static_cast<long long>(info_.tableId));
   return idle_;
+}
+
+void Table::settle() {
+  if (round_ && events_.settled) events_.settled(round_->id());
 }
 
 void Table::endRound(const std::string& deal) {
@@ -483,6 +504,7 @@ void Table::endRound(const std::string& deal) {
   for (Seat& seat : seats_) {
     stopTimer(seat.turnTimer);
     seat.info.inRound = false;
+    seat.held = 0;
   }
   round_.reset();
   // Revealed and in the ledger before anyone hears the round is over.

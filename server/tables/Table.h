@@ -30,12 +30,19 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     std::string name;
     std::string avatar;
     int64_t balance = 0;  // the account's confirmed coins
+    // He held a seat in a round that a restart of the server cut short: told ROUND_OVER once he is
+    // seated, so that his screen clears what that round left on it.
+    bool roundCutShort = false;
   };
   // What the table tells whoever keeps it, from its executor.
   struct Events {
     std::function<void(int64_t userId)> seated;
     std::function<void(int64_t userId)> seatFreed;
     std::function<void(RoundRecord record)> roundFinished;
+    // A human's bets and wins so far in the running round, after each change; and the moment the
+    // round's results are out (before it ends, for a game that shows them first).
+    std::function<void(const std::string& roundId, const RoundRecord::Entry& entry)> staked;
+    std::function<void(const std::string& roundId)> settled;
   };
 
   Table(TableInfo info, const GameRules& rules, const TableSettings& settings, std::shared_ptr<TableExecutor> executor,
@@ -60,15 +67,20 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   const TableInfo& table() const override { return info_; }
   const SeatInfo* seat(int seat) const override;
   std::vector<int> roundSeats() const override;
+  double botThinkScale() const override { return settings_.botThinkScale; }
+  double resultPause() const override { return settings_.resultPause; }
   void sendTo(int seat, const MessagePacket& packet) override;
   void sendToAll(const MessagePacket& packet) override;
   void bet(int seat, int64_t amount) override;
   void win(int seat, int64_t amount) override;
+  void hold(int seat, int64_t amount) override;
   void schedule(int tag, double seconds) override;
   void cancel(int tag) override;
+  double now() const override;
   void startTurn(int seat, double seconds) override;
   void endTurn(int seat) override;
   RoundRandom& random() override;
+  void settle() override;
   void endRound(const std::string& deal) override;
   void kick(int seat) override;
 
@@ -84,6 +96,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     TableExecutor::TimerId graceTimer = 0;
     TableExecutor::TimerId turnTimer = 0;
     int64_t undecodable = 0;  // packets from this seat that did not decode
+    int64_t held = 0;         // chips put down in the running round and not yet bet
   };
 
   static bool valid(int seat) { return seat >= 0 && seat < kSeats; }
@@ -100,7 +113,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   MessagePacket seatingPacket(int seat) const;
   void sendSeating(int newcomer);
 
-  int sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot);
+  int sit(SeatInfo info, std::shared_ptr<TablePeer> peer, std::unique_ptr<BotStrategy> bot, bool roundOver = false);
   void vacate(int seat);
   void fillWithBots();
   void dismissBots();
@@ -111,9 +124,10 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void armRoundClock();
   void startRound();
   void stopTimer(TableExecutor::TimerId& timer);
-  // The running round's ledger entry of the seat's account, or null: the seat's occupant, or the
-  // player leaving it while the dealer settles what he leaves in the round.
-  RoundRecord::Entry* ledgerEntry(int seat);
+  // The running round's ledger entry of a seat, with the change told to whoever keeps the table.
+  void book(int seat, int64_t bet, int64_t win);
+  // Whether the seat's player is leaving it now (the dealer's playerLeft runs).
+  bool isLeaving(int seat) const;
 
   TableInfo info_;
   const GameRules& rules_;
@@ -128,6 +142,7 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   struct Leaver {
     int seat;
     int64_t userId;
+    bool bot;
   };
   std::optional<Leaver> leaving_;  // during the dealer's playerLeft
   bool rebalancing_ = false;

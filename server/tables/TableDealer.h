@@ -53,6 +53,10 @@ class DealerContext {
   virtual const SeatInfo* seat(int seat) const = 0;
   // Seats dealt into the running round, in seat order.
   virtual std::vector<int> roundSeats() const = 0;
+  // What a game that times its own bots multiplies their think time by (TableSettings).
+  virtual double botThinkScale() const { return 1; }
+  // How long a game whose screens clear the table on ROUND_OVER keeps its result shown first.
+  virtual double resultPause() const { return 0; }
 
   // Packets to one seat (dropped for an empty or disconnected seat) or to every occupied seat.
   virtual void sendTo(int seat, const MessagePacket& packet) = 0;
@@ -62,9 +66,16 @@ class DealerContext {
   virtual void bet(int seat, int64_t amount) = 0;
   virtual void win(int seat, int64_t amount) = 0;
 
+  // Chips a seat has put down that the round has not taken yet (bets still open; the whole of them,
+  // not a change). Nothing moves: they are kept so that a round cut short gives them back. bet()
+  // takes from them.
+  virtual void hold(int /*seat*/, int64_t /*amount*/) {}
+
   // A one-shot timer: timer(tag) after `seconds`; scheduling a tag again replaces it.
   virtual void schedule(int tag, double seconds) = 0;
   virtual void cancel(int tag) = 0;
+  // The table's clock in seconds, from an arbitrary origin: the one the timers above count on.
+  virtual double now() const = 0;
   // The turn timer of one seat: turnExpired(seat) after `seconds` unless endTurn(seat) comes first.
   // A seat that lets kMaxMissedTurns turns expire in a row is kicked.
   virtual void startTurn(int seat, double seconds) = 0;
@@ -73,6 +84,9 @@ class DealerContext {
   // The running round's chance, fixed before the first card (valid from startRound to endRound):
   // every shuffle, draw and spin of the round comes from it. Its id goes in the round_id fields.
   virtual RoundRandom& random() = 0;
+  // The round's results go out now, before the round ends (a game that shows them for a while):
+  // from here its bets and wins stand even if the round is cut short. endRound implies it.
+  virtual void settle() {}
   // Ends the round: ROUND_OVER goes to the table, the seed is revealed with `deal` (what the seed
   // dealt, as text a verifier can recompute) and the ledger is written. The next round starts on
   // the table's round clock.

@@ -17,6 +17,8 @@ class TableExecutor {
   // A one-shot timer; cancel() before it fires means it never runs.
   virtual TimerId after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   virtual void cancel(TimerId timer) = 0;
+  // The clock the timers count on, from an arbitrary origin.
+  virtual std::chrono::milliseconds now() const = 0;
 };
 
 }  // namespace quorvin::server::tables

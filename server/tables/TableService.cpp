@@ -9,13 +9,24 @@
 
 namespace quorvin::server::tables {
 
-TableService::TableService(Config config) : config_(std::move(config)), work_(boost::asio::make_work_guard(io_)) {
-  if (!config_.clock) {
-    config_.clock = [] {
+namespace {
+
+TableService::Config withClock(TableService::Config config) {
+  if (!config.clock) {
+    config.clock = [] {
       return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
   }
+  return config;
+}
+
+}  // namespace
+
+TableService::TableService(Config config)
+    : config_(withClock(std::move(config))),
+      work_(boost::asio::make_work_guard(io_)),
+      tickets_(*config_.journal, now(), static_cast<int64_t>(config_.settings.reconnectGrace)) {
   const int threads = std::max(1, config_.settings.threads);
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
 }
@@ -33,29 +44,45 @@ size_t TableService::tableCount() const {
   return tables_.size();
 }
 
-std::shared_ptr<Table> TableService::openTable(const GameRules& rules, int variant, int64_t stake) {
-  TableInfo info{rules.name, variant, stake, nextTableId_++};
+std::shared_ptr<Table> TableService::openTable(const GameRules& rules, TableInfo info) {
   const std::string key = info.game + "/" + std::to_string(info.tableId);
+  const int64_t tableId = info.tableId;
   Table::Events events;
-  events.seated = [this, id = info.tableId](int64_t userId) {
+  events.seated = [this, tableId](int64_t userId) {
     std::lock_guard lock(mutex_);
-    seatedAt_[userId] = id;
+    seatedAt_[userId] = tableId;
   };
-  events.seatFreed = [this, key, id = info.tableId](int64_t userId) {
+  events.seatFreed = [this, key, tableId](int64_t userId) {
     tickets_.revoke(userId, key);
     std::lock_guard lock(mutex_);
-    if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == id) seatedAt_.erase(found);
+    if (auto found = seatedAt_.find(userId); found != seatedAt_.end() && found->second == tableId)
+      seatedAt_.erase(found);
   };
   events.roundFinished = [this](RoundRecord record) {
     if (!config_.reveal) archive_.add(record);
     if (config_.ledger) config_.ledger(record);
   };
-  auto table = std::make_shared<Table>(info, rules, config_.settings, std::make_shared<StrandExecutor>(io_),
+  events.staked = [this, tableId](const std::string& roundId, const RoundRecord::Entry& entry) {
+    config_.journal->stake(roundId, tableId, entry);
+  };
+  events.settled = [this](const std::string& roundId) { config_.journal->settle(roundId); };
+  auto table = std::make_shared<Table>(std::move(info), rules, config_.settings, std::make_shared<StrandExecutor>(io_),
                                        std::move(events));
   table->executor().post([table] { table->open(); });
-  tables_.emplace(info.tableId, table);
-  serverLog("table %s opened (variant %d, stake %lld)", key.c_str(), variant, static_cast<long long>(stake));
+  tables_.emplace(tableId, table);
+  const TableInfo& opened = table->table();
+  serverLog("table %s opened (variant %d, stake %lld)", key.c_str(), opened.variant,
+            static_cast<long long>(opened.stake));
   return table;
+}
+
+std::shared_ptr<Table> TableService::tableFor(const TableInfo& named) {
+  std::lock_guard lock(mutex_);
+  if (auto found = tables_.find(named.tableId); found != tables_.end()) return found->second;
+  // Opened before this process started: open it again as the journal names it.
+  const GameRules* rules = config_.games.find(named.game);
+  if (!rules || named.variant < 0 || named.variant >= rules->variants) return nullptr;
+  return openTable(*rules, named);
 }
 
 TableDirectory::Found TableService::findTable(const Search& search) {
@@ -94,7 +121,14 @@ TableDirectory::Found TableService::findTable(const Search& search) {
         chosen = table;
       }
     }
-    if (!chosen) chosen = openTable(*rules, variant, stake);
+    if (!chosen) {
+      const auto id = config_.journal->addTable(rules->name, variant, stake);
+      if (id) chosen = openTable(*rules, TableInfo{rules->name, variant, stake, *id});
+    }
+  }
+  if (!chosen) {
+    serverLog("no table for %s: the journal could not store a new one", rules->name.c_str());
+    return found;
   }
   const TableInfo& info = chosen->table();
   const std::string key = info.game + "/" + std::to_string(info.tableId);
@@ -124,22 +158,25 @@ TableService::Admission TableService::admit(std::string_view target) {
     admission.refusal = Refusal::NameTooLong;
     return admission;
   }
-  {
-    std::lock_guard lock(mutex_);
-    auto found = tables_.find(address->tableId);
-    if (found != tables_.end() && found->second->table().game == address->game) admission.table = found->second;
-  }
-  if (!admission.table) {
+  // Every table ever opened is in the journal; one this process does not hold yet is opened only
+  // once the ticket has been checked.
+  const auto named = config_.journal->findTable(address->tableId);
+  if (!named || named->game != address->game) {
     admission.refusal = Refusal::UnknownTable;
     return admission;
   }
-  const auto check = tickets_.redeem(address->ticket, address->userId, address->tableKey(), now());
+  bool resumed = false;
+  const auto check = tickets_.redeem(address->ticket, address->userId, address->tableKey(), now(), &resumed);
   if (check != TicketBook::Check::Ok) {
     // The ticket itself stays out of the log.
     serverLog("table %s: refused a connection for user %lld (ticket check %d)", address->tableKey().c_str(),
               static_cast<long long>(address->userId), static_cast<int>(check));
     admission.refusal = Refusal::BadTicket;
-    admission.table.reset();
+    return admission;
+  }
+  admission.table = tableFor(*named);
+  if (!admission.table) {
+    admission.refusal = Refusal::UnknownTable;
     return admission;
   }
   const auto balance = config_.balance ? config_.balance(address->userId) : std::nullopt;
@@ -152,6 +189,7 @@ TableService::Admission TableService::admit(std::string_view target) {
   admission.player.name = cleanPlayerText(address->name, limit);
   admission.player.avatar = cleanPlayerText(address->avatar, limit);
   admission.player.balance = *balance;
+  admission.player.roundCutShort = resumed;
   return admission;
 }
 

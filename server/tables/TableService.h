@@ -4,6 +4,7 @@
 #include "server/tables/RoundArchive.h"
 #include "server/tables/Table.h"
 #include "server/tables/TableDirectory.h"
+#include "server/tables/TableJournal.h"
 #include "server/tables/TableSettings.h"
 #include "server/tables/TicketBook.h"
 
@@ -24,7 +25,8 @@ namespace quorvin::server::tables {
 
 // The tables of this process: it opens them as the table search needs them, runs them on threads
 // of its own (one strand per table), hands out and checks the tickets, and keeps the reveals of
-// finished rounds.
+// finished rounds. Tables, tickets and stakes are written to the journal, so a server started
+// again on the same journal opens a table again when a player's ticket for it comes back.
 class TableService final : public TableDirectory {
  public:
   struct Config {
@@ -39,6 +41,8 @@ class TableService final : public TableDirectory {
     std::function<std::optional<std::string>(const std::string& roundId)> reveal;
     // Wall-clock seconds since the Unix epoch.
     std::function<int64_t()> clock;
+    // Required; outlives the service.
+    TableJournal* journal = nullptr;
   };
   // Why a connection is refused, with the HTTP status it gets.
   enum class Refusal { None, BadAddress, UnknownTable, BadTicket, NameTooLong, UnknownAccount };
@@ -64,7 +68,11 @@ class TableService final : public TableDirectory {
   size_t tableCount() const;
 
  private:
-  std::shared_ptr<Table> openTable(const GameRules& rules, int variant, int64_t stake);
+  // A table under the journal's id, or null when the journal could not give one. Under mutex_.
+  std::shared_ptr<Table> openTable(const GameRules& rules, TableInfo info);
+  // The table the journal names, opened again if this process does not hold it; null for a game
+  // or variant it does not run. Call with a ticket already checked, so that no stranger opens one.
+  std::shared_ptr<Table> tableFor(const TableInfo& named);
   int64_t now() const { return config_.clock(); }
 
   Config config_;
@@ -75,7 +83,6 @@ class TableService final : public TableDirectory {
   mutable std::mutex mutex_;
   std::map<int64_t, std::shared_ptr<Table>> tables_;
   std::unordered_map<int64_t, int64_t> seatedAt_;  // account -> the table where it holds a seat
-  int64_t nextTableId_ = 1;
   std::vector<std::thread> threads_;
 };
 

@@ -118,6 +118,11 @@ TEST(CommandLineTest, FlagsEnvironmentAndDefaults) {
   EXPECT_EQ(defaults.config->packsDir, "/default-packs");
   EXPECT_EQ(defaults.config->dataDir, "/home/u/.local/share/quorvin-server");
   EXPECT_EQ(defaults.config->socialKey, "quorvin-sandbox-social-key");
+  EXPECT_EQ(defaults.config->tables.botThinkScale, 1);
+
+  const char* fastBots[] = {"quorvin-server", "--bot-think-scale", "0.1"};
+  EXPECT_DOUBLE_EQ(CommandLine::parse(3, fastBots, "", "", nullptr, nullptr, nullptr).config->tables.botThinkScale,
+                   0.1);
 
   const char* flagWins[] = {"quorvin-server", "--social-key", "flag-key"};
   EXPECT_EQ(CommandLine::parse(3, flagWins, "", "", "env-key", nullptr, nullptr).config->socialKey, "flag-key");
@@ -127,10 +132,15 @@ TEST(CommandLineTest, FlagsEnvironmentAndDefaults) {
   EXPECT_FALSE(shown.config);
   EXPECT_EQ(shown.exit.status, 0);
   EXPECT_NE(shown.exit.message.find("--packs"), std::string::npos);
+  EXPECT_NE(shown.exit.message.find("--bot-think-scale"), std::string::npos);
   for (std::vector<const char*> bad : {std::vector<const char*>{"quorvin-server", "--port", "65536"},
                                        {"quorvin-server", "--port"},
                                        {"quorvin-server", "--bogus", "1"},
-                                       {"quorvin-server", "--threads", "0"}}) {
+                                       {"quorvin-server", "--threads", "0"},
+                                       {"quorvin-server", "--bot-think-scale", "0"},
+                                       {"quorvin-server", "--bot-think-scale", "10.5"},
+                                       {"quorvin-server", "--bot-think-scale", "nan"},
+                                       {"quorvin-server", "--bot-think-scale", "0.1s"}}) {
     auto refused = CommandLine::parse(static_cast<int>(bad.size()), bad.data(), "", "", nullptr, nullptr, nullptr);
     EXPECT_FALSE(refused.config) << bad[1];
     EXPECT_EQ(refused.exit.status, 2) << bad[1];

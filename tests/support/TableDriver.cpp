@@ -28,6 +28,7 @@ const MessagePacket* RecordingPeer::lastControl(ControlPacket::Command command) 
 TableSettings TableDriver::instantSettings() {
   TableSettings settings;
   settings.roundStartDelay = 0;
+  settings.resultPause = 0;
   settings.botThinkTime = 0;
   settings.reconnectGrace = 60;
   return settings;
@@ -38,6 +39,8 @@ TableDriver::TableDriver(GameRules rules, TableSettings settings, int variant, i
   Table::Events events;
   events.seatFreed = [this](int64_t userId) { freed_.push_back(userId); };
   events.roundFinished = [this](RoundRecord record) { rounds_.push_back(std::move(record)); };
+  events.staked = [this](const std::string&, const RoundRecord::Entry& entry) { stakes_[entry.userId] = entry; };
+  events.settled = [this](const std::string& roundId) { settled_.push_back(roundId); };
   table_ = std::make_shared<Table>(TableInfo{rules_.name, variant, stake, 1}, rules_, settings_, executor_,
                                    std::move(events));
   table_->open();

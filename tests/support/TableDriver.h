@@ -4,6 +4,7 @@
 #include "server/tables/RoundRecord.h"
 #include "server/tables/Table.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class RecordingPeer : public TablePeer {
 // drop their connections; time moves only when the test says, and bots answer at once.
 class TableDriver {
  public:
-  // Settings for tests: no round delay, no think time, 60 s of grace.
+  // Settings for tests: no round delay, no result pause, no think time, 60 s of grace.
   static TableSettings instantSettings();
 
   explicit TableDriver(GameRules rules, TableSettings settings = instantSettings(), int variant = 0,
@@ -43,6 +44,10 @@ class TableDriver {
   ManualExecutor& clock() { return *executor_; }
   const std::vector<RoundRecord>& rounds() const { return rounds_; }
   const std::vector<int64_t>& freedSeats() const { return freed_; }
+  // What the table journaled: each human's latest stake in the running round, by user id, and
+  // the rounds settled before their end.
+  const std::map<int64_t, RoundRecord::Entry>& stakes() const { return stakes_; }
+  const std::vector<std::string>& settledRounds() const { return settled_; }
 
   // A player with a valid ticket connects (again, for a user already seated); null when refused.
   std::shared_ptr<RecordingPeer> join(int64_t userId, const std::string& name, int64_t balance = 100000,
@@ -62,6 +67,8 @@ class TableDriver {
   std::shared_ptr<Table> table_;
   std::vector<RoundRecord> rounds_;
   std::vector<int64_t> freed_;
+  std::map<int64_t, RoundRecord::Entry> stakes_;
+  std::vector<std::string> settled_;
 };
 
 }  // namespace quorvin::server::tables::testing

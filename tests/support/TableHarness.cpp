@@ -252,14 +252,13 @@ TableHarness::TableHarness(GameCatalog games, TableSettings settings, const std:
   dir_ = std::filesystem::temp_directory_path() /
          ("quorvin-tables-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir_);
-  ServerConfig config;
-  config.dataDir = (dir_ / "data").string();
-  config.assetsDir = assetsDir;
-  config.packsDir = (dir_ / "packs").string();
-  config.threads = 2;
-  config.tables = std::move(settings);
-  config.tableGames = std::move(games);
-  server_ = Server::create(std::move(config));
+  config_.dataDir = (dir_ / "data").string();
+  config_.assetsDir = assetsDir;
+  config_.packsDir = (dir_ / "packs").string();
+  config_.threads = 2;
+  config_.tables = std::move(settings);
+  config_.tableGames = std::move(games);
+  server_ = Server::create(config_);
   if (server_ && !server_->start()) server_.reset();
   work_.emplace(asio::make_work_guard(io_));
   network_ = std::thread([this] { io_.run(); });
@@ -272,6 +271,15 @@ TableHarness::~TableHarness() {
   server_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+bool TableHarness::restart() {
+  if (!server_) return false;
+  config_.port = server_->port();
+  server_.reset();
+  server_ = Server::create(config_);
+  if (server_ && !server_->start()) server_.reset();
+  return server_ != nullptr;
 }
 
 TableHarness::Answer TableHarness::get(const std::string& target) {
@@ -287,7 +295,8 @@ TableHarness::Account TableHarness::guest() {
   rapidjson::Document json;
   json.Parse(answer.body.c_str());
   if (answer.status != 200 || !json.IsObject() || !json.HasMember("userid")) return {};
-  return {json["userid"].GetInt64(), json["secret"].GetString()};
+  const bool money = json.HasMember("money") && json["money"].IsObject() && json["money"].HasMember("txn_id");
+  return {json["userid"].GetInt64(), json["secret"].GetString(), money ? json["money"]["txn_id"].GetInt64() : 0};
 }
 
 std::string TableHarness::findTable(const Account& account, const std::string& game, const std::string& arguments) {

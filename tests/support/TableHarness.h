@@ -89,6 +89,7 @@ class TableHarness {
   struct Account {
     int64_t userId = 0;
     std::string secret;
+    int64_t txnId = 0;
   };
   using Answer = HttpAnswer;
 
@@ -96,6 +97,9 @@ class TableHarness {
   ~TableHarness();
 
   Server& server() { return *server_; }
+  // The server stopped and a new one started on the same data folder and port, as after a crash
+  // (the tables never hear that they close). False when the new one does not start.
+  bool restart();
   uint16_t port() const { return server_->port(); }
   boost::asio::io_context& io() { return io_; }
 
@@ -113,6 +117,7 @@ class TableHarness {
 
  private:
   std::filesystem::path dir_;
+  ServerConfig config_;
   std::unique_ptr<Server> server_;
   boost::asio::io_context io_;
   std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;

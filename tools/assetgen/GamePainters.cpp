@@ -431,6 +431,16 @@ Color backdropColour(const std::string& text, uint32_t hash) {
 
 // A lobby card drawn from its description: the backdrop colour and the subject it names, with the
 // band its description keeps plain left free for the title the lobby draws.
+// A coin beside a word, on a clear ground: the caption laid over a plain button (the slots' BUY).
+void coinCaption(Canvas& c, const Params& p) {
+  const float h = H(c), r = h * 0.4f;
+  art::coin(c, r + 2, h / 2, r);
+  const Color shadow = kBlack.withAlpha(0.55f);
+  const float x = 2 * r + 8;
+  drawTextCentred(c, p.text("text"), art::kBoldFace, (x + W(c)) / 2, h / 2, W(c) - x - 2, h * 0.5f, Paint(kWhite),
+                  &shadow);
+}
+
 void lobbyCard(Canvas& c, const Params& p) {
   std::string text = p.text("description") + " " + p.text("name");
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
@@ -539,6 +549,7 @@ const std::vector<Entry>& gameLooks() {
       {"symbol", symbol},
       {"duck", duck},
       {"lobby_card", lobbyCard},
+      {"coin_caption", coinCaption},
   };
   return entries;
 }

@@ -155,6 +155,7 @@ void RouletteDealer::placeBets(int seat, const RoulettePacket& packet) {
                 static_cast<unsigned long long>(bet.amount()), bet.spot(), verdictText(verdict));
     }
   }
+  table_.hold(seat, static_cast<int64_t>(book_.total(seat)));
   relayMarkers(seat, changed);
   if (info->bot && phase_ == Phase::Bets) markDone(seat);
 }
@@ -163,6 +164,7 @@ void RouletteDealer::clearBets(int seat) {
   if (phase_ != Phase::Bets && phase_ != Phase::Closing) return;
   const std::vector<int> spots = book_.spotsOf(seat);
   book_.clear(seat);
+  table_.hold(seat, 0);
   relayMarkers(seat, spots);
 }
 
@@ -230,6 +232,7 @@ void RouletteDealer::settle() {
     result->set_result(won);
     result->set_total(static_cast<uint64_t>(std::max<int64_t>(table_.seat(seat)->chips, 0)));
   }
+  table_.settle();
   table_.sendToAll(lastResults_);
   recent_.push_back(number_);
   while (recent_.size() > kRecentNumbers) recent_.pop_front();

@@ -1,22 +1,15 @@
 #include "server/tables/rummy/RummyDealer.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "server/tables/rummy/RummyGame.h"
 #include "server/tables/rummy/RummyRules.h"
 
 namespace quorvin::server::tables {
 
-namespace {
-
-double steadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Config config) {
+RummyTable::Config RummyDealer::configFor(const DealerContext& context, RummyTable::Config config) {
+  const TableInfo& info = context.table();
+  config.botSeconds *= context.botThinkScale();
   config.type = static_cast<com::quorvinlabs::RummyGameType>(info.variant);
   config.pointValue = static_cast<int>(std::max<int64_t>(1, info.stake));
   config.buyIn = int64_t{config.pointValue} * rummy_rules::kMaxPoints;
@@ -25,13 +18,13 @@ RummyTable::Config RummyDealer::configFor(const TableInfo& info, RummyTable::Con
 }
 
 RummyDealer::RummyDealer(DealerContext& context, const RummyTable::Config& timings)
-    : context_(context), table_(configFor(context.table(), timings), 0), started_(steadySeconds()) {
+    : context_(context), table_(configFor(context, timings), 0), started_(context.now()) {
   // Every draw of a hand comes from the round's chance.
   table_.setRandom([this](uint64_t n) { return context_.random().below(n); });
 }
 
 double RummyDealer::now() const {
-  return std::max(steadySeconds() - started_, floor_);
+  return std::max(context_.now() - started_, floor_);
 }
 
 void RummyDealer::flush() {

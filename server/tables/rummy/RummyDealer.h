@@ -14,8 +14,9 @@ namespace quorvin::server::tables {
 class RummyDealer : public TableDealer {
  public:
   static constexpr int kClockTag = 1;
-  // The table's config: `timings` with the variant, point value and buy-in of `table`.
-  static RummyTable::Config configFor(const TableInfo& table, RummyTable::Config timings);
+  // The table's config: `timings` with the variant, point value and buy-in of the context's table,
+  // and the bots' time scaled by its think-time scale.
+  static RummyTable::Config configFor(const DealerContext& context, RummyTable::Config timings);
 
   RummyDealer(DealerContext& context, const RummyTable::Config& timings);
 
@@ -35,8 +36,10 @@ class RummyDealer : public TableDealer {
 
   DealerContext& context_;
   RummyTable table_;
-  double started_;    // the steady clock at construction, in seconds
-  double floor_ = 0;  // the time of the last timer that fired: the table's clock never runs behind it
+  double started_;  // the table's clock at construction, in seconds: the RummyTable's time 0
+  // The deadline of the last timer that fired: timers fire on whole milliseconds, and the
+  // RummyTable's clock never runs behind a deadline it was woken for.
+  double floor_ = 0;
   std::optional<double> due_;
   bool inRound_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "server/base/ServerLog.h"
 
@@ -64,6 +65,7 @@ void TeenpattiDealer::playerAction(int seat, const MessagePacket& packet) {
 }
 
 void TeenpattiDealer::timer(int tag) {
+  if (tag == kResultTimer && !round_) return table_.endRound(std::exchange(dealt_, {}));
   if (tag != kRoundTimer || !round_) return;
   now_ = timerDeadline_;
   timerDeadline_ = std::numeric_limits<double>::infinity();
@@ -155,7 +157,10 @@ void TeenpattiDealer::finish() {
     deal += std::to_string(s.seat) + ":" + handText(*round_->hand(s.seat));
   }
   round_.reset();
-  table_.endRound(deal);
+  // The RESULT is on the table; ROUND_OVER, which clears it, comes after the players have seen it.
+  if (table_.resultPause() <= 0) return table_.endRound(deal);
+  dealt_ = std::move(deal);
+  table_.schedule(kResultTimer, table_.resultPause());
 }
 
 }  // namespace quorvin::server::teenpatti

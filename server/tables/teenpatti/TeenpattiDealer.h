@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "server/tables/TableDealer.h"
 #include "server/tables/teenpatti/Round.h"
@@ -17,6 +18,8 @@ namespace quorvin::server::teenpatti {
 class TeenpattiDealer : public tables::TableDealer {
  public:
   static constexpr int kRoundTimer = 1;
+  // The result stays on the table for the table's result pause before ROUND_OVER clears it.
+  static constexpr int kResultTimer = 2;
   static constexpr double kPotLimitBoots = 1024;
   static constexpr int kTurnSeconds = 20;
   // Tables whose boot is at least this bet with the slider; smaller ones with the two buttons.
@@ -47,6 +50,7 @@ class TeenpattiDealer : public tables::TableDealer {
   double turnDeadline_ = 0;
   double timerDeadline_ = std::numeric_limits<double>::infinity();
   std::array<uint64_t, tables::kSeats> booked_{};  // stakes already in the table's ledger
+  std::string dealt_;  // what the finished round dealt, for endRound after the result's pause
 };
 
 }  // namespace quorvin::server::teenpatti

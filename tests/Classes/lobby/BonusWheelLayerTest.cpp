@@ -100,6 +100,50 @@ TEST_F(BonusWheelLayerTest, ClosingBeforeTheResultPaysNothing) {
   EXPECT_EQ(coins(), 0);
 }
 
+// The first label under the node, depth first, that shows this text.
+const engine::Label* labelShowing(const engine::Node* node, const std::string& text) {
+  for (const engine::Node* child : node->getChildren()) {
+    if (const auto* label = dynamic_cast<const engine::Label*>(child); label && label->getString() == text)
+      return label;
+    if (const engine::Label* found = labelShowing(child, text)) return found;
+  }
+  return nullptr;
+}
+
+// At 5:4 and 4:3 a long streak's text stays clear of its row's calendar icon, still ending 20 in
+// from the row's right edge; where it fits (16:9) it keeps its full size.
+TEST_F(BonusWheelLayerTest, TheReturnBonusTextStaysClearOfItsIconInNarrowWindows) {
+  const int today = Utils::getEpochDay();
+  for (float width : {960.0f, 1024.0f, 1365.0f}) {
+    for (int stored : {0, 19}) {
+      SCOPED_TRACE(std::to_string(width) + " streak " + std::to_string(stored + 1));
+      director_.view()->setFrameSize(engine::Size(width, 768));
+      store_.setIntegerForKey("daily_bonus_streak", stored);
+      BonusWheelLayer* wheel = open(today - 1);
+      engine::RefPtr<BonusWheelLayer> keep(wheel);
+      director_.step(1.05f);
+      director_.tap(centreOf(wheel->getSpinButton()));
+      director_.step(7.6f);
+      const int streak = stored + 1;
+      const std::string text = std::to_string(streak) + " X 500 = " + std::to_string(streak * 500);
+      const engine::Label* value = labelShowing(wheel, text);
+      ASSERT_NE(value, nullptr);
+      const engine::Node* row = value->getParent();
+      const engine::Sprite* icon = nullptr;
+      for (const engine::Node* child : row->getChildren()) {
+        if (const auto* sprite = dynamic_cast<const engine::Sprite*>(child)) icon = sprite;
+      }
+      ASSERT_NE(icon, nullptr);
+      EXPECT_GT(value->getBoundingBox().getMinX(), icon->getBoundingBox().getMaxX());
+      EXPECT_FLOAT_EQ(value->getBoundingBox().getMaxX(), row->getContentSize().width - 20);
+      if (width >= 1365) {
+        EXPECT_FLOAT_EQ(value->getScale(), 1);
+      }
+      wheel->removeFromParent();
+    }
+  }
+}
+
 TEST_F(BonusWheelLayerTest, SectorLabelsSitOnTheirSectors) {
   BonusWheelLayer* wheel = open(-1);
   const engine::Size size = wheel->getWheel()->getContentSize();

@@ -41,6 +41,7 @@ class MainMenuLayerTest : public LobbyFixture {
     card.mutable_action()->set_android_package(package);
     return card;
   }
+  void raise(const char* event) { director_.director()->getEventDispatcher()->dispatchCustomEvent(event); }
   bool sceneOpened(const std::string& name) const {
     for (const auto& event : quorvin::Analytics::getInstance()->packet().event()) {
       if (event.event() != com::quorvinlabs::LogPacket_Event_SCENE_OPEN) continue;
@@ -153,10 +154,17 @@ TEST_F(MainMenuLayerTest, RankedCardsSortAmongTheirPlacesAndAnEmptyLobbyOffersTr
 TEST_F(MainMenuLayerTest, BonusBadgeCountsDownTheWheelComesOnceADayAndAnEmptyWalletAsksToBuy) {
   store_.setIntegerForKey("bonus_mins", 120);
   MainMenuLayer* lobby = open();
+  const engine::Rect badge = lobby->getBonusBadge()->getBoundingBox();
+  auto inBadge = [&] {
+    const engine::Rect label = lobby->getBonusLabel()->getBoundingBox();
+    return label.getMinX() >= badge.getMinX() && label.getMaxX() <= badge.getMaxX();
+  };
   EXPECT_EQ(lobby->getBonusLabel()->getString(), "FREE");
+  EXPECT_TRUE(inBadge()) << "FREE";
   store_.setDoubleForKey("last_bonus", director_.director()->now() - 90 * 60);
   lobby->layoutBottom();
   EXPECT_EQ(lobby->getBonusLabel()->getString(), "00:30");
+  EXPECT_TRUE(inBadge()) << "00:30";
   EXPECT_EQ(store_.getIntegerForKey("last_daily_bonus", -1), Utils::getEpochDay());
   BonusWheelLayer* wheel = find<BonusWheelLayer>();
   ASSERT_NE(wheel, nullptr);
@@ -178,6 +186,49 @@ TEST_F(MainMenuLayerTest, BonusBadgeCountsDownTheWheelComesOnceADayAndAnEmptyWal
   open();
   EXPECT_EQ(raised("qv_buy_chips"), 1);
   EXPECT_EQ(find<BonusWheelLayer>(), nullptr) << "the wheel is offered once a day";
+}
+
+// At 5:4, 4:3, 16:9 and 19.5:9, with counts short and long and after the balance has grown to its
+// widest, the players-online labels overlap no other widget of the bars and stay inside the window;
+// where there is room (the wide windows with a count as long as the placeholder's) they sit as the
+// layout puts them, 60 left of the leaderboard button.
+TEST_F(MainMenuLayerTest, ThePlayersOnlineLabelsStayClearOfTheBarsAtEveryAspect) {
+  for (float width : {960.0f, 1024.0f, 1365.0f, 1664.0f}) {
+    for (const char* count : {"1", "5,120", "1,234,567"}) {
+      SCOPED_TRACE(std::to_string(width) + " " + count);
+      director_.view()->setFrameSize(engine::Size(width, 768));
+      setCoins(5);
+      MainMenuLayer* lobby = open();
+      http_.respond(pendingTo("/master/players").back(), 200, count);
+      setCoins(987654321);
+      raise("qv_money_changed");
+      const engine::Rect players =
+          lobby->getPlayersCount()->getBoundingBox().unionWithRect(lobby->getPlayersCaption()->getBoundingBox());
+      EXPECT_GE(players.getMinX(), 0);
+      EXPECT_LE(players.getMaxX(), width);
+      EXPECT_GE(players.getMinY(), 0);
+      EXPECT_LE(players.getMaxY(), 768);
+      const std::pair<const char*, const engine::Node*> widgets[] = {
+          {"profile bar", lobby->getProfileBar()},
+          {"badge", lobby->getBonusBadge()},
+          {"leaderboard", lobby->getLeaderboardButton()},
+          {"friends", lobby->getFriendsButton()},
+          {"gift", lobby->getGiftButton()},
+          {"settings", lobby->getSettingsButton()},
+          {"menu", lobby->getMenuButton()},
+          {"logo", lobby->getLogo()},
+      };
+      for (const auto& [name, widget] : widgets) {
+        EXPECT_FALSE(players.intersectsRect(widget->getBoundingBox())) << name;
+      }
+      EXPECT_GE(lobby->getPlayersCaption()->getScale(), 0.6f) << "readable";
+      if (width >= 1365 && std::string(count) == "5,120") {
+        EXPECT_FLOAT_EQ(lobby->getPlayersCount()->getBoundingBox().getMaxX(),
+                        lobby->getLeaderboardButton()->getBoundingBox().getMinX() - 60);
+      }
+      lobby->removeFromParent();
+    }
+  }
 }
 
 TEST_F(MainMenuLayerTest, AResumeRecordLastsUntilItsTimeout) {

@@ -493,6 +493,9 @@ TEST_F(RouletteLayerTest, LeavingEarlyRefundsTheChipsOnTheTable) {
 // The menu button opens the side menu; its BACK TO LOBBY asks first and then leaves the table.
 TEST_F(RouletteLayerTest, TheMenuAsksBeforeLeavingTheTable) {
   showTable(1'000);
+  openBetting();  // the board and the chips take touches too; the menu lies over them
+  // Named like the screen's other parts (roulette_board, roulette_chips...), for scripts.
+  EXPECT_EQ(layer_->getMenuButton()->getName(), "roulette_menu");
   const auto centre = [](const engine::Node* node) {
     const engine::Rect box = node->getBoundingBox();
     return node->getParent()->convertToWorldSpace(engine::Vec2(box.getMidX(), box.getMidY()));

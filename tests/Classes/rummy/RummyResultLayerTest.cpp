@@ -36,6 +36,27 @@ TEST_F(RummyResultLayerTest, ShowsTheFirstFourFiguresOfTheSelectedSeat) {
   EXPECT_EQ(layer_->getNameLabel(3)->getString(), "FOURTH");
 }
 
+// The names are set after the overlay is built, and a wide value shrinks to its column: neither
+// may lift a name into its value.
+TEST_F(RummyResultLayerTest, EachNameSitsUnderItsValueAndTheNamesKeepOneLine) {
+  ASSERT_NE(layer_, nullptr);
+  seat(1);
+  layer_->addResult(1, "Ah,2h,3h:4s,5s,6s", "pure_run:pure_run");
+  layer_->setData(1, "POINTS", 42);
+  layer_->setData(1, "COINS", -420);
+  layer_->setData(1, "TOTAL", 97);
+  const float handBottom = worldBox(layer_->getHandView()).getMinY();
+  const float namesTop = worldBox(layer_->getNameLabel(0)).getMaxY();
+  for (size_t i = 0; i < 3; ++i) {
+    const engine::Rect value = worldBox(layer_->getValueLabel(i));
+    const engine::Rect name = worldBox(layer_->getNameLabel(i));
+    EXPECT_NEAR(value.getMaxY(), handBottom - 90, 0.01f) << i;
+    EXPECT_LE(name.getMaxY(), value.getMinY() + 10.01f) << layer_->getNameLabel(i)->getString();
+    EXPECT_NEAR(name.getMaxY(), namesTop, 0.01f) << i;
+    EXPECT_GT(name.size.height, 0) << i;
+  }
+}
+
 TEST_F(RummyResultLayerTest, KeepsAResultOnlyForASeatWithATabAndShowsAMessageForAnEmptyHand) {
   ASSERT_NE(layer_, nullptr);
   layer_->addResult(3, "", "DROPPED");

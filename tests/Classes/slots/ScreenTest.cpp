@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "lobby/MenuLayerSide.h"
 #include "ui/QVListLayer.h"
@@ -11,6 +12,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/MenuItemToggle.h"
 #include "engine/scene/Sprite.h"
 #include "slots/BagBonusLayer.h"
 #include "slots/ScratchBonusLayer.h"
@@ -122,13 +124,86 @@ TEST_F(ScreenTest, FrameLayerFramesTheWinningCells) {
       EXPECT_EQ(frame->getFrame(reel, row), framed ? 3 : SlotsFrameLayer::kNoFrame) << reel << "," << row;
     }
   EXPECT_TRUE(frame->isLineVisible(3));
-  // 4 frames x 4 edges + 6 line segments.
+  // 4 frames x 4 edges + 6 line segments, named for scripts.
   EXPECT_EQ(frame->getChildrenCount(), 22u);
+  const auto named = [&](const char* name) {
+    return std::count_if(frame->getChildren().begin(), frame->getChildren().end(),
+                         [&](const engine::Node* n) { return n->getName() == name; });
+  };
+  EXPECT_EQ(named(SlotsFrameLayer::kFrameName), 16);
+  EXPECT_EQ(named(SlotsFrameLayer::kLineName), 6);
   // The top row line enters at 75 % of the height.
   frame->clear();
   frame->setAllLinesVisibleUpto(2);
   EXPECT_EQ(frame->getChildrenCount(), 12u);
   EXPECT_FLOAT_EQ(frame->getChildren().at(6)->getPositionY(), 225);
+}
+
+TEST_F(ScreenTest, ASeededSessionReplaysTheReelsAndThePrizeShuffles) {
+  struct Replay {
+    std::vector<std::string> grid;
+    std::array<int, 5> bags;
+    bool operator==(const Replay&) const = default;
+  };
+  const auto play = [&](uint32_t seed, uint32_t before) {
+    GameServices::Set services;
+    services.userDefault = &store_;
+    services.dialogs = &dialogs_;
+    services.device = &device_;
+    services.audio = &audio_;
+    services.settings.seed = seed;
+    GameServices::install(std::move(services));
+    engine::seedRandomEngine(before);  // whatever ran before the machine does not count
+    setCoins(100'000);
+    engine::RefPtr<SlotLayer> screen = SlotLayer::create("classic", 100);
+    scene_->addChild(screen.get());
+    director_.advance(0.5f);
+    screen->getControlBar()->spinClicked();
+    for (int f = 0; f < 600 && screen->isSpinning(); ++f) director_.step(1 / 60.0f);
+    EXPECT_FALSE(screen->isSpinning());
+    Replay replay;
+    for (const auto& reel : screen->getReels()->grid())
+      for (const SymbolMeta* symbol : reel) replay.grid.push_back(symbol->getFrameName());
+    engine::RefPtr<BagBonusLayer> bag = BagBonusLayer::create(100, "");
+    replay.bags = bag->getMultipliers();
+    screen->removeFromParent();
+    return replay;
+  };
+  const Replay first = play(373, 1);
+  EXPECT_EQ(play(373, 2), first);
+  EXPECT_NE(play(374, 1).grid, first.grid);
+}
+
+// The spin button stands on the auto-spin toggle in the bottom-right corner; it must stay below
+// the reel frame (which reaches frameHeight under the reels), and the buy button's coin and caption
+// lie over the button, not under it.
+TEST_F(ScreenTest, TheControlsStayClearOfTheReelFrameAndTheBuyCaptionIsOnTop) {
+  for (const char* machine : {"classic", "tickets", "wheel"}) {
+    engine::RefPtr<SlotLayer> screen = SlotLayer::create(machine, 100);
+    ASSERT_TRUE(screen) << machine;
+    const float frameBottom = screen->getReelRect().getMinY() - screen->getReels()->getMachine().getFrameHeight();
+    SlotsUILayer* bar = screen->getControlBar();
+    const engine::Node* controls[] = {bar->getSpinButton(), bar->getAutoSpinToggle(), bar->getMaxLinesButton()};
+    for (const engine::Node* control : controls) {
+      EXPECT_LT(control->getBoundingBox().getMaxY(), frameBottom) << machine << " " << control->getName();
+    }
+    const engine::Node* buy = nullptr;
+    const std::function<void(const engine::Node*)> find = [&](const engine::Node* node) {
+      if (node->getName() == "slots_buy") buy = node;
+      for (const engine::Node* child : node->getChildren()) find(child);
+    };
+    find(bar);
+    const auto* item = dynamic_cast<const engine::MenuItemSprite*>(buy);
+    ASSERT_TRUE(item);
+    int captions = 0;
+    for (const engine::Node* child : item->getChildren()) {
+      if (child == item->getNormalImage() || child == item->getSelectedImage()) continue;
+      ++captions;
+      EXPECT_GT(child->getLocalZOrder(), item->getNormalImage()->getLocalZOrder()) << machine;
+      EXPECT_EQ(child->getOpacity(), 255) << machine;
+    }
+    EXPECT_EQ(captions, 1) << machine;
+  }
 }
 
 TEST_F(ScreenTest, SpinTheWalletCannotPayShowsThePopupAndTakesNothing) {
@@ -258,6 +333,13 @@ TEST_F(ScreenTest, BonusRoundsPayMultiplierTimesBetAndClose) {
     EXPECT_EQ(User::getInstance()->getCoins(), 35u);
     director_.advance(2.6f);
     EXPECT_EQ(closed, 1);
+  }
+  {
+    // Six-figure prizes side by side: each fits beside its neighbours.
+    engine::RefPtr<BagBonusLayer> bag = BagBonusLayer::create(13'000, "5,10,15,25,50");
+    for (int i = 0; i + 1 < 5; ++i)
+      EXPECT_FALSE(bag->getPrizeLabel(i)->getBoundingBox().intersectsRect(bag->getPrizeLabel(i + 1)->getBoundingBox()))
+          << i;
   }
   EXPECT_EQ(ScratchBonusLayer::cellsFor("1,2,3"), (std::vector<int>{1, 1, 1, 2, 2, 2, 3, 3, 3}));
   EXPECT_EQ(ScratchBonusLayer::cellsFor("4,6"), (std::vector<int>{4, 4, 4, 6, 6, 6, 4, 4, 4}));

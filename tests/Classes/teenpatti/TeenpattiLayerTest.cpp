@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/services/RecordingWebSocketFactory.h"
+#include "table/TPCard.h"
 #include "table/TPSeat.h"
 #include "engine/scene/ProgressTimer.h"
 #include "teenpatti/TPBetPickerAbstract.h"
@@ -255,6 +256,20 @@ TEST_F(TeenpattiLayerTest, ANewRoundTakesTheBootUnlessJoinedMidRound) {
   EXPECT_EQ(topMessage(), "A round is in progress");
   EXPECT_TRUE(layer_->isSeen());
   EXPECT_FALSE(bar()->isBlind());
+}
+
+// Beside my face-down cards the avatar slides left; the "BOOT" bubble goes with it, off the cards.
+TEST_F(TeenpattiLayerTest, MySeatMessageStaysOffMyCards) {
+  seatedInRound();
+  director_.advance(1);
+  ASSERT_EQ(shown(kMe), "BOOT");
+  const engine::Rect bubble = seat(kMe)->getStatusBubble()->getBoundingBox();
+  ASSERT_EQ(seat(kMe)->numCards(), 3);
+  for (engine::Node* child : seat(kMe)->getChildren()) {
+    auto* card = dynamic_cast<TPCard*>(child);
+    if (!card) continue;
+    EXPECT_FALSE(bubble.intersectsRect(card->getBoundingBox())) << card->getBoundingBox().origin.x;
+  }
 }
 
 TEST_F(TeenpattiLayerTest, TheChaalRangeFollowsTheStakeRulesAndTheWallet) {

@@ -26,7 +26,8 @@ TEST(DesktopOptionsTest, FlagsOverTheEnvironmentOverTheBuildDefaults) {
   EXPECT_FALSE(options->resources.empty());
 
   options = parse({"--api-host", "http://flag:1", "--asset-host=http://inline:2", "--size", "1664x768", "--headless",
-                   "--fast", "--gallery", "labels", "--screenshot", "a.png", "--after", "1.5"},
+                   "--fast", "--gallery", "labels", "--screenshot", "a.png", "--after", "1.5", "--seed", "4294967295",
+                   "--frame-stats", "frames.txt"},
                   error, {{"QUORVIN_API_HOST", "http://env:3"}, {"QUORVIN_STORE_KEY", "k-123"}});
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->apiHost, "http://flag:1");
@@ -37,6 +38,9 @@ TEST(DesktopOptionsTest, FlagsOverTheEnvironmentOverTheBuildDefaults) {
   EXPECT_TRUE(options->headless && options->fast);
   EXPECT_EQ(options->gallery, "labels");
   EXPECT_DOUBLE_EQ(options->screenshotAfter, 1.5);
+  EXPECT_EQ(options->seed, 4294967295u);
+  EXPECT_EQ(options->frameStats, "frames.txt");
+  EXPECT_FALSE(parse({}, error)->seed) << "a session is random unless seeded";
 }
 
 TEST(DesktopOptionsTest, BadFlagsSayWhatIsWrong) {
@@ -55,6 +59,8 @@ TEST(DesktopOptionsTest, BadFlagsSayWhatIsWrong) {
       {{"--screenshot", "a.png", "--after", "-1"}, {}, "--after wants a number of seconds (0 or more), not \"-1\""},
       {{"--screenshot", "a.png", "--after", "2s"}, {}, "--after wants a number of seconds (0 or more), not \"2s\""},
       {{"--after", "2"}, {}, "--after needs --screenshot"},
+      {{"--seed", "-1"}, {}, "--seed wants a whole number from 0 to 4294967295, not \"-1\""},
+      {{"--seed", "4294967296"}, {}, "--seed wants a whole number from 0 to 4294967295, not \"4294967296\""},
       {{"--api-host="}, {}, "--api-host wants a value"},
       {{}, {{"QUORVIN_DATA_DIR", ""}, {"QUORVIN_RESOURCES", "x"}}, ""},  // an empty variable is unset
   };
@@ -75,7 +81,8 @@ TEST(DesktopOptionsTest, HelpListsEveryFlagAndItsVariableButNoSecret) {
   for (const char* flag :
        {"--headless", "--fast", "--size WxH", "--gallery NAME", "--screenshot FILE", "--after SECONDS", "--script FILE",
         "--data-dir DIR", "--resources DIR", "--api-host URL", "--asset-host URL", "--push-host URL",
-        "--push-app-id ID", "--support-address MAIL", "--store-key KEY", "QUORVIN_API_HOST", "QUORVIN_STORE_KEY"}) {
+        "--push-app-id ID", "--support-address MAIL", "--store-key KEY", "--seed N", "--frame-stats FILE",
+        "QUORVIN_API_HOST", "QUORVIN_STORE_KEY"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
   EXPECT_EQ(usage.find("secret-key"), std::string::npos);

@@ -5,6 +5,8 @@
 #include "engine/base/Create.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
 
 namespace {
@@ -27,11 +29,29 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
   EXPECT_EQ(script->commands[7].kind, Kind::Foreground);
 
   const std::pair<const char*, const char*> faults[] = {
-      {"tap 1", "line 1: tap takes 2 arguments"},      {"wait\n", "line 1: wait takes 1 argument"},
-      {"\nwait x", "line 2: \"x\" is not a number"},   {"wait -1", "line 1: a time cannot be negative"},
-      {"wait nan", "line 1: \"nan\" is not a number"}, {"jump 1 2", "line 1: unknown command \"jump\""},
-      {"shot", "line 1: shot takes 1 argument"},       {"tap-node", "line 1: tap-node takes 1 argument"},
+      {"tap 1", "line 1: tap takes 2 arguments"},
+      {"wait\n", "line 1: wait takes 1 argument"},
+      {"\nwait x", "line 2: \"x\" is not a number"},
+      {"wait -1", "line 1: a time cannot be negative"},
+      {"wait nan", "line 1: \"nan\" is not a number"},
+      {"jump 1 2", "line 1: unknown command \"jump\""},
+      {"shot", "line 1: shot takes 1 argument"},
+      {"tap-node", "line 1: tap-node takes 1 argument"},
       {"wait-text 5", "line 1: wait-text takes at least 2 arguments"},
+      {"wait-any 5", "line 1: wait-any takes at least 2 arguments"},
+      {"wait-any 5 node a | button b",
+       "line 1: \"button b\" is not a condition (node NAME, enabled NAME or text TEXT)"},
+      {"if node a b", "line 1: \"node a b\" is not a condition (node NAME, enabled NAME or text TEXT)"},
+      {"if node a |", "line 1: \"\" is not a condition (node NAME, enabled NAME or text TEXT)"},
+      {"if node a\nwait 1\nelse\nwait 1", "line 3: else without an end"},
+      {"if node a\nif node b\nend", "line 1: if without an end"},
+      {"wait 1\nend", "line 2: end without an if or while"},
+      {"while 5 node a\nelse\nend", "line 2: an else in a while"},
+      {"while 5 node a\nif node b\nend", "line 1: while without an end"},
+      {"while node a\nend", "line 1: \"node\" is not a number"},
+      {"while 0 node a\nend", "line 1: a while's passes are a whole number from 1 to 10000"},
+      {"while 2.5 node a\nend", "line 1: a while's passes are a whole number from 1 to 10000"},
+      {"if node a\nelse\nelse\nend", "line 3: a second else"},
   };
   for (const auto& [text, message] : faults) {
     EXPECT_FALSE(SessionScript::parse(text, error)) << text;
@@ -47,6 +67,15 @@ TEST(SessionScriptTest, ReadsEveryCommandAndNamesTheLineOfAFault) {
   EXPECT_EQ(texts->commands[0].text, "TRYING TO  CONNECT ....");
   EXPECT_EQ(texts->commands[1].kind, Kind::TapNode);
   EXPECT_EQ(texts->commands[1].text, "deal");
+
+  const auto any = SessionScript::parse("wait-any 90 enabled pack|text Sorry! You  Lost | node lobby\n", error);
+  ASSERT_TRUE(any) << error;
+  using Condition = SessionScript::Condition;
+  const std::vector<Condition> expected = {{Condition::Kind::Enabled, "pack"},
+                                           {Condition::Kind::Text, "Sorry! You  Lost"},
+                                           {Condition::Kind::Node, "lobby"}};
+  EXPECT_EQ(any->commands[0].conditions, expected);
+  EXPECT_FLOAT_EQ(any->commands[0].seconds, 90);
 }
 
 // Records what the player did, frame by frame.
@@ -223,6 +252,103 @@ TEST(ScriptPlayerTest, WaitTextWaitsForAVisibleLabelHoldingTheText) {
   ScriptPlayer late = play("wait-text 0 WINNER", recorder);
   frames(late, recorder);
   EXPECT_EQ(late.failure(), "line 1: no visible text \"WINNER\" after 0 s");
+}
+
+// The bots decide how a round goes; a script branches on what the screen shows.
+TEST(ScriptPlayerTest, IfElseAndWaitAnyFollowTheScene) {
+  Recorder recorder;
+  recorder.scene = engine::Node::create();
+  engine::Node* shown = engine::Node::create();
+  shown->setName("shown");
+  recorder.scene->addChild(shown);
+  engine::RefPtr<engine::Label> banner(engine::create<engine::Label>());
+  ASSERT_TRUE(banner);
+  banner->setString("Starting New Round in Few Seconds");
+  recorder.scene->addChild(banner.get());
+  engine::Menu* menu = engine::Menu::create();
+  engine::MenuItem* pack = engine::MenuItem::create();
+  ASSERT_TRUE(pack);
+  pack->setName("pack");
+  pack->setEnabled(false);
+  engine::Node* packLabel = engine::Node::create();
+  packLabel->setName("pack_label");
+  pack->addChild(packLabel);
+  menu->addChild(pack);
+  recorder.scene->addChild(menu);
+
+  struct Case {
+    const char* script;
+    const char* keys;  // the keys pressed, in order
+  };
+  const Case cases[] = {
+      {"if node shown\nkey a\nelse\nkey b\nend\nkey c", "a c"},
+      {"if node missing\nkey a\nelse\nkey b\nend\nkey c", "b c"},
+      {"if node missing\nkey a\nend\nkey c", "c"},
+      {"if node pack\nkey a\nend", "a"},          // a disabled button is still shown
+      {"if enabled pack\nkey a\nend", ""},        // but takes no taps,
+      {"if enabled pack_label\nkey a\nend", ""},  // nor does what it holds
+      {"if enabled shown\nkey a\nend", "a"},      // a plain node always does
+      {"if node missing | text New Round\nkey a\nend", "a"},
+      {"if node shown\nif node missing\nkey a\nelse\nkey b\nend\nkey c\nelse\nkey d\nend\nkey e", "b c e"},
+      {"if node missing\nif node shown\nkey a\nend\nelse\nif node shown\nkey b\nend\nend", "b"},
+  };
+  for (const Case& c : cases) {
+    ScriptPlayer player = play(c.script, recorder);
+    recorder.events.clear();
+    for (int i = 0; i < 50 && !player.finished(); ++i) player.beforeFrame(0.1f);
+    std::string keys;
+    for (const std::string& event : recorder.events) keys += (keys.empty() ? "" : " ") + event.substr(4);
+    EXPECT_FALSE(player.failed()) << c.script;
+    EXPECT_EQ(keys, c.keys) << c.script;
+  }
+
+  // wait-any goes on in the frame the first condition holds.
+  ScriptPlayer waiting = play("wait-any 10 enabled pack | text WINNER\nkey escape", recorder);
+  waiting.beforeFrame(0.1f);
+  waiting.beforeFrame(0.1f);
+  EXPECT_FALSE(waiting.finished()) << waiting.failure();
+  pack->setEnabled(true);
+  recorder.events.clear();
+  waiting.beforeFrame(0.1f);
+  EXPECT_TRUE(waiting.finished());
+  EXPECT_EQ(recorder.events, std::vector<std::string>{"key escape"});
+
+  // A while runs its lines again, a pass a frame at least, until its condition fails or its
+  // passes are used up; entered again, it counts from the start.
+  ScriptPlayer::Hooks hooks = recorder.hooks();
+  int turns = 0;
+  hooks.key = [&](const std::string& key) {
+    recorder.events.push_back(key);
+    if (key == "turn" && ++turns == 3) shown->setVisible(false);  // the round is over
+  };
+  struct Loop {
+    const char* script;
+    std::vector<std::string> keys;
+    int frames;
+  };
+  const Loop loops[] = {
+      {"while 10 node shown\nkey turn\nend\nkey done", {"turn", "turn", "turn", "done"}, 4},
+      {"while 2 node shown\nkey turn\nend\nkey done", {"turn", "turn", "done"}, 3},
+      {"while 2 node shown\nwhile 2 text New Round\nkey turn\nend\nkey outer\nend",
+       {"turn", "turn", "outer", "turn", "turn", "outer"}, 7},  // the inner one counts again each time
+  };
+  for (const Loop& l : loops) {
+    ScriptPlayer loop = play(l.script, recorder);
+    loop.setHooks(hooks);
+    turns = 0;
+    shown->setVisible(true);
+    recorder.events.clear();
+    int frames = 0;
+    for (; frames < 20 && !loop.finished(); ++frames) loop.beforeFrame(0.1f);
+    EXPECT_EQ(recorder.events, l.keys) << l.script;
+    EXPECT_EQ(frames, l.frames) << l.script;
+  }
+  shown->setVisible(true);
+
+  menu->setEnabled(false);  // a disabled menu takes no taps for any of its items
+  ScriptPlayer late = play("wait-any 0 enabled pack | text WINNER", recorder);
+  frames(late, recorder);
+  EXPECT_EQ(late.failure(), "line 1: none of enabled pack | text WINNER after 0 s");
 }
 
 }  // namespace

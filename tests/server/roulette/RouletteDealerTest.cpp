@@ -144,6 +144,43 @@ TEST_F(RouletteDealerTest, AWholeRoundSettledFromTheAcceptedBets) {
   EXPECT_NE(ann->lastControl(ControlPacket::ROUND_OVER), nullptr);
 }
 
+// What a player has on the board is kept as his stake from the first chip, so that a round cut
+// short gives it back; the spin takes it; the results settle the round before it ends.
+TEST_F(RouletteDealerTest, TheBoardIsJournaledAsTheStakeUntilTheResultsSettleIt) {
+  TableDriver driver(RouletteDealer::rules(kTiming), humansOnly(), kEuropean, 100);
+  auto ann = driver.join(11, "Ann", 5'000);
+  auto bob = driver.join(12, "Bob", 2'000);
+  driver.advance(0);
+  const auto staked = [&](int64_t user) { return driver.stakes().count(user) ? driver.stakes().at(user).bet : -1; };
+  driver.send(ann, bets({{17, 100}, {SpotTable::kBlack, 300}}));
+  EXPECT_EQ(staked(11), 400);
+  driver.send(ann, command(RoulettePacket::CLEAR_BET));
+  EXPECT_EQ(staked(11), 0);
+  driver.send(ann, bets({{SpotTable::kRed, 200}, {17, 5'000'000}}));  // the refused bet holds nothing
+  EXPECT_EQ(staked(11), 200);
+  driver.send(bob, bets({{SpotTable::kRed, 300}}));
+  EXPECT_EQ(staked(12), 300);
+  driver.disconnect(bob);
+  driver.advance(0);
+  EXPECT_EQ(staked(12), 300) << "his seat and his chips wait for him";
+  auto carl = driver.join(13, "Carl", 1'000);
+  driver.send(carl, bets({{SpotTable::kRed, 100}}));
+  MessagePacket leave;
+  leave.mutable_control()->set_command(ControlPacket::LEAVE);
+  driver.send(carl, leave);
+  EXPECT_EQ(staked(13), 0) << "chips taken away from the table are nobody's stake";
+  driver.advance(kTiming.betting + kTiming.grace);  // the spin: the board is bet
+  EXPECT_EQ(staked(11), 200);
+  EXPECT_EQ(driver.table().seat(driver.seatOf(11))->chips, 4'800);
+  EXPECT_TRUE(driver.settledRounds().empty());
+  driver.advance(kTiming.spin);
+  ASSERT_EQ(driver.settledRounds().size(), 1u) << "settled as the results go out";
+  EXPECT_TRUE(driver.rounds().empty()) << "the round itself is still on";
+  const auto results = received(*ann, RoulettePacket::RESULTS);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(driver.stakes().at(11).win, resultOf(results[0], driver.seatOf(11))->result());
+}
+
 TEST_F(RouletteDealerTest, RefusedBetsChangeNothingAndOthersSeeMarkers) {
   TableDriver driver(RouletteDealer::rules(kTiming), humansOnly(), kEuropean, 100);
   auto ann = driver.join(11, "Ann", 1'000);

@@ -120,6 +120,29 @@ TEST_F(RummyDealerTest, APlayerAmongBotsWhoNeverMovesIsDroppedAndTheHandsGoOn) {
   EXPECT_EQ(ledger(driver.rounds()), 0) << "what the losers paid, the winners took";
 }
 
+// Rummy times its own bots: the table's think-time scale reaches them too.
+TEST_F(RummyDealerTest, TheBotsThinkForTheScaledTime) {
+  RummyTable::Config timings;
+  timings.botSeconds = 1;
+  TableSettings settings = TableDriver::instantSettings();
+  settings.botThinkScale = 0.1;
+  TableDriver driver(rummyGame(timings), settings, com::quorvinlabs::RUMMY_POINTS, 10);
+  auto ann = driver.join(1, "Ann", 5000);
+  driver.advance(0);
+  ASSERT_EQ(rummyOf(*ann, RummyPacket::TURN).size(), 1u);
+  if (rummyOf(*ann, RummyPacket::TURN)[0]->seat() == driver.seatOf(1)) driver.send(ann, move(RummyPacket::DROP));
+  const auto botMoves = [&] {
+    size_t count = 0;
+    for (auto command : {RummyPacket::DRAW_DECK, RummyPacket::DRAW_DISCARD, RummyPacket::DROP, RummyPacket::SHOW})
+      for (const RummyPacket* p : rummyOf(*ann, command)) count += p->seat() != driver.seatOf(1);
+    return count;
+  };
+  driver.advance(0.09);
+  EXPECT_EQ(botMoves(), 0u);
+  driver.advance(0.02);
+  EXPECT_EQ(botMoves(), 1u) << "a bot moves 0.1 s after its turn, not 1 s";
+}
+
 TEST_F(RummyDealerTest, APoolGameAgainstBotsEndsWithTheFinalResultAndThePoolPaidOut) {
   TableDriver driver(rummyGame(), TableDriver::instantSettings(), com::quorvinlabs::RUMMY_POOL_101, 10);
   auto ann = driver.join(1, "Ann", 5000);

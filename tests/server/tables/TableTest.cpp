@@ -177,6 +177,42 @@ TEST(TableRound, BotsAndHumansPlayThroughTheSameInterfaceAndTheLedgerAddsUp) {
   EXPECT_EQ(5000 - 100 + human->win, driver.table().seat(seat)->chips);
 }
 
+// The scale multiplies the think time where the framework schedules a bot's move: a mean of 1 s
+// at 0.1 makes every move land 0.05 to 0.15 s after the bot was asked.
+TEST(TableRound, TheThinkTimeScaleShortensEveryBotsMove) {
+  TableSettings settings = TableDriver::instantSettings();
+  settings.botThinkTime = 1;
+  settings.botThinkScale = 0.1;
+  TableDriver driver(highCardGame(), settings);
+  auto ann = driver.join(11, "Ann");
+  const auto moves = [&] {
+    int count = 0;
+    for (const auto& p : ann->received) {
+      if (p.has_teenpatti() &&
+          (p.teenpatti().command() == TeenpattiPacket::BET || p.teenpatti().command() == TeenpattiPacket::FOLD)) {
+        ++count;
+      }
+    }
+    return count;
+  };
+  driver.advance(0);
+  ASSERT_TRUE(driver.table().roundRunning());
+  const MessagePacket* turn = nullptr;
+  for (const auto& p : ann->received) {
+    if (p.has_teenpatti() && p.teenpatti().command() == TeenpattiPacket::TURN) turn = &p;
+  }
+  ASSERT_TRUE(turn);
+  if (turn->teenpatti().seat() == driver.seatOf(11)) {
+    driver.send(ann, game(TeenpattiPacket::BET));  // the next turn is a bot's, from now
+    driver.advance(0);
+  }
+  const int before = moves();
+  driver.advance(0.049);
+  EXPECT_EQ(before, moves()) << "a bot thinks at least half the scaled mean";
+  driver.advance(0.102);
+  EXPECT_EQ(before + 1, moves()) << "and at most one and a half times it";
+}
+
 TEST(TableRound, TheRoundIdCommitsToASeedThatRecomputesTheDeal) {
   TableDriver driver(highCardGame());
   auto ann = driver.join(11, "Ann");

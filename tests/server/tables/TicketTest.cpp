@@ -1,3 +1,6 @@
+#include "server/base/Crypto.h"
+#include "server/core/TableAccounts.h"
+#include "server/db/Schema.h"
 #include "server/tables/JoinAddress.h"
 #include "server/tables/PlayerText.h"
 #include "server/tables/TicketBook.h"
@@ -9,8 +12,24 @@ namespace {
 
 using Check = TicketBook::Check;
 
-TEST(TicketBookTest, ATicketAdmitsItsAccountToItsTableUntilItsSeatIsGiven) {
-  TicketBook book;
+// A book on the server's real journal, in a database of its own.
+class TicketBookTest : public ::testing::Test {
+ protected:
+  static constexpr int64_t kGrace = 60;
+
+  TicketBookTest() : db_(Database::open(":memory:")) {
+    db_->exec(kSchema);
+    journal_ = std::make_unique<TableAccounts>(*db_, ServerConfig{});
+  }
+  // A book started afresh on the journal, as after a restart.
+  TicketBook reopen(int64_t now) { return TicketBook(*journal_, now, kGrace); }
+
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<TableAccounts> journal_;
+};
+
+TEST_F(TicketBookTest, ATicketAdmitsItsAccountToItsTableUntilItsSeatIsGiven) {
+  TicketBook book = reopen(1000);
   const std::string ticket = book.issue(7, "teenpatti/1", 1000, 120);
   ASSERT_EQ(64u, ticket.size());
   EXPECT_NE(ticket, book.issue(8, "teenpatti/1", 1000, 120));
@@ -35,13 +54,50 @@ TEST(TicketBookTest, ATicketAdmitsItsAccountToItsTableUntilItsSeatIsGiven) {
   EXPECT_EQ(Check::Unknown, book.redeem(ticket, 7, "teenpatti/1", 1100));
 }
 
-TEST(TicketBookTest, AnUnusedTicketExpiresAndANewSearchReplacesIt) {
-  TicketBook book;
+TEST_F(TicketBookTest, AnUnusedTicketExpiresAndANewSearchReplacesIt) {
+  TicketBook book = reopen(1000);
   const std::string first = book.issue(7, "teenpatti/1", 1000, 120);
   const std::string second = book.issue(7, "teenpatti/2", 1000, 120);
   EXPECT_EQ(Check::Unknown, book.redeem(first, 7, "teenpatti/1", 1000));
   EXPECT_EQ(Check::Expired, book.redeem(second, 7, "teenpatti/2", 1121));
   EXPECT_TRUE(book.promised(1000).empty());
+}
+
+TEST_F(TicketBookTest, ABookStartedAgainKeepsItsTicketsAndGivesTheSeatedTheGrace) {
+  std::string seated, idle, waiting, late, gone;
+  {
+    TicketBook book = reopen(1000);
+    seated = book.issue(1, "roulette/1", 1000, 120);
+    idle = book.issue(5, "roulette/1", 1000, 120);
+    late = book.issue(3, "roulette/1", 1000, 120);
+    gone = book.issue(4, "roulette/1", 1000, 120);
+    waiting = book.issue(2, "roulette/1", 1100, 120);
+    for (auto [ticket, user] : {std::pair{seated, 1}, {idle, 5}, {gone, 4}}) {
+      ASSERT_EQ(Check::Ok, book.redeem(ticket, user, "roulette/1", 1010));
+    }
+    book.revoke(4, "roulette/1");
+  }
+  // Started again at 1150: the seats that were taken wait for their players until 1210; an unused
+  // ticket keeps its expiry.
+  TicketBook book = reopen(1150);
+  EXPECT_EQ(3, book.promised(1150).at("roulette/1")) << "two seats to come back to, one still to take";
+  struct Case {
+    std::string ticket;
+    int64_t user;
+    int64_t now;
+    Check expected;
+  };
+  const Case cases[] = {{gone, 4, 1150, Check::Unknown},     {late, 3, 1150, Check::Unknown},
+                        {seated, 2, 1150, Check::WrongUser}, {idle, 5, 1211, Check::Expired},
+                        {seated, 1, 1210, Check::Ok},        {waiting, 2, 1215, Check::Ok}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, book.redeem(c.ticket, c.user, "roulette/1", c.now)) << c.user;
+  EXPECT_EQ(Check::Ok, book.redeem(seated, 1, "roulette/1", 99999)) << "used again, it holds the seat";
+
+  // Only digests are stored: the ticket itself would take the seat.
+  auto select = db_->prepare("SELECT digest FROM table_tickets ORDER BY user_id");
+  std::vector<std::string> stored;
+  while (select.step()) stored.push_back(select.blob(0));
+  EXPECT_EQ((std::vector<std::string>{crypto::sha256(seated), crypto::sha256(waiting)}), stored);
 }
 
 TEST(JoinAddressTest, ReadsTheTableSearchAddressAndTheClientsPartOrNothing) {

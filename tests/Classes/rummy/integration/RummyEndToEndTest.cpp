@@ -2,27 +2,20 @@
 // guest account, the table search, the table session on a real WebSocket, bots at the table. The
 // test plays the human through the screen's own operations and taps; the wallet must move by
 // exactly the coins the server's packets name.
-#include <chrono>
-#include <thread>
 
 #include "core/User.h"
 #include "engine/base/Create.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/MenuItemSprite.h"
-#include "engine/services/BeastWebSocketFactory.h"
-#include "engine/services/MemoryUserDefault.h"
-#include "engine/services/RecordingDialogs.h"
-#include "engine/services/RecordingHttpClient.h"
+#include "engine/scene/Scene.h"
 #include "rummy/RummyBottomBar.h"
 #include "rummy/RummyLayer.h"
 #include "rummy/RummyResultLayer.h"
-#include "server/base/ServerLog.h"
 #include "server/tables/GameCatalog.h"
 #include "server/tables/rummy/RummyGame.h"
 #include "table/TPSeat.h"
 #include "table/TPTable.h"
-#include "tests/Classes/rummy/RummyFixture.h"
-#include "tests/support/TableHarness.h"
+#include "tests/support/LiveTableFixture.h"
 #include "ui/PopupLayer.h"
 
 namespace {
@@ -61,32 +54,14 @@ tables::TableSettings quickTables() {
   return settings;
 }
 
-class RummyEndToEndTest : public rummy_test::RummyFixture {
+class RummyEndToEndTest : public tables::testing::LiveTableFixture {
  protected:
-  RummyEndToEndTest()
-      : harness_(quickRummy(), quickTables(), QUORVIN_TEST_SERVER_ASSETS),
-        sockets_(director_.director()->getMainThreadQueue()) {
-    quorvin::server::setServerLogSink([](std::string_view) {});
+  RummyEndToEndTest() : LiveTableFixture(quickRummy(), quickTables(), {"rummy/sprites.plist"}) {
     account_ = harness_.guest();
     store_.setIntegerForKey("quorvin_userid", static_cast<int>(account_.userId));
     store_.setStringForKey("quorvin_name", "Me");
     store_.setStringForKey("quorvin_avatar", "guy_1.jpg");
-    GameServices::Set services;
-    services.audio = &audio_;
-    services.userDefault = &store_;
-    services.webSockets = &sockets_;
-    services.dialogs = &dialogs_;
-    services.http = &http_;
-    services.launchLobby = [this] { ++lobbyLaunches_; };
-    GameServices::install(std::move(services));
     User::getInstance()->addCoins(kWallet);
-  }
-  ~RummyEndToEndTest() override {
-    if (layer_ && layer_->getParent()) layer_->removeFromParent();
-    director_.step();
-    layer_ = nullptr;
-    User::destroyInstance();
-    quorvin::server::setServerLogSink({});
   }
 
   static constexpr int64_t kWallet = 20000;
@@ -97,26 +72,19 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
     ASSERT_FALSE(url.empty());
     layer_ = RecordingRummyLayer::create(url);
     ASSERT_NE(layer_, nullptr);
-    scene_->addChild(layer_.get());
+    show(layer_.get());
   }
 
-  // Steps the screen by the time that really passed until `done` holds; false after `seconds`.
-  // The server's clocks run in real time, so the screen's must too: a screen stepped faster would
-  // take a long wait of the server's for silence and reconnect.
+  // The player's moves between frames until `done` holds; false after `seconds`.
   template <typename Done, typename Play>
   bool runUntil(Done done, Play play, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (!done()) {
-      const auto now = Clock::now();
-      if (now > end) return false;
-      director_.step(std::chrono::duration<float>(now - last).count());
-      last = now;
-      play();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return LiveTableFixture::runUntil(
+        [&] {
+          if (done()) return true;
+          play();
+          return false;
+        },
+        seconds);
   }
 
   std::vector<const RummyPacket*> received(RummyPacket::Command command) const {
@@ -153,7 +121,7 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
     const auto& groups = layer_->getTable()->getSeat(layer_->getMySeat())->getGroups();
     for (const auto& group : groups)
       if (!group.empty()) {
-        director_.tap(centre(group.front().get()));
+        director_.tap(centreOf(group.front().get()));
         return;
       }
   }
@@ -167,14 +135,8 @@ class RummyEndToEndTest : public rummy_test::RummyFixture {
     return nullptr;
   }
 
-  tables::testing::TableHarness harness_;
   tables::testing::TableHarness::Account account_;
-  engine::MemoryUserDefault store_;
-  engine::BeastWebSocketFactory sockets_;
-  engine::RecordingDialogs dialogs_;
-  engine::RecordingHttpClient http_;
   engine::RefPtr<RecordingRummyLayer> layer_;
-  int lobbyLaunches_ = 0;
 };
 
 TEST_F(RummyEndToEndTest, APointsHandAgainstBotsPlayedToItsResult) {

@@ -3,33 +3,18 @@
 // chaal, show) to their RESULT, and his wallet moves by exactly what each round said.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
-#include "core/GameServices.h"
 #include "core/User.h"
 #include "engine/base/Create.h"
 #include "engine/base/RefPtr.h"
-#include "engine/resources/FileUtils.h"
-#include "engine/resources/SpriteFrameCache.h"
-#include "engine/runtime/Director.h"
 #include "engine/scene/MenuItemSprite.h"
-#include "engine/scene/Scene.h"
-#include "engine/services/BeastWebSocketFactory.h"
-#include "engine/services/CurlHttpClient.h"
-#include "engine/services/MemoryUserDefault.h"
-#include "engine/services/RecordingDevice.h"
-#include "engine/services/RecordingDialogs.h"
-#include "engine/services/SilentAudioEngine.h"
 #include "server/tables/GameCatalog.h"
 #include "teenpatti/TPBetPickerTwoOptions.h"
 #include "teenpatti/TPBottomBar.h"
 #include "teenpatti/TeenpattiLayer.h"
-#include "tests/support/HeadlessDirector.h"
-#include "tests/support/TableHarness.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/LiveTableFixture.h"
 
 namespace {
 
@@ -85,61 +70,21 @@ class WatchedLayer : public TeenpattiLayer {
   std::vector<RoundSeen> rounds;
 };
 
-class TeenpattiEndToEndTest : public ::testing::TestWithParam<int> {
+class TeenpattiEndToEndTest : public quorvin::server::tables::testing::LiveTableFixture,
+                              public ::testing::WithParamInterface<int> {
  protected:
   static quorvin::server::tables::TableSettings quickTables() {
     quorvin::server::tables::TableSettings settings;
     settings.roundStartDelay = 0.3;
+    settings.resultPause = 0.3;
     settings.botThinkTime = 0.05;
     settings.botFill = 2;  // the guest and one bot
     return settings;
   }
 
   TeenpattiEndToEndTest()
-      : harness_(quorvin::server::tables::GameCatalog::standard(), quickTables(), QUORVIN_TEST_SERVER_ASSETS),
-        http_(director_.director()->getMainThreadQueue()),
-        sockets_(director_.director()->getMainThreadQueue()) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setWritablePath(writable_.pathWithSlash());
-    files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
-    for (const char* sheet : {"table/items.plist", "table/bet.plist", "menu/items.plist", "avatars/avatars.plist",
-                              "teenpatti/sprites.plist", "teenpatti/tutorial.plist", "teenpatti/cards.plist"})
-      EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) << sheet;
-    GameServices::Set services;
-    services.userDefault = &store_;
-    services.http = &http_;
-    services.dialogs = &dialogs_;
-    services.device = &device_;
-    services.audio = &audio_;
-    services.webSockets = &sockets_;
-    services.launchLobby = [this] { ++lobbyLaunches_; };
-    services.settings.apiHost = "http://127.0.0.1:" + std::to_string(harness_.port());
-    GameServices::install(std::move(services));
-    scene_ = director_.runEmptyScene();
-  }
-  ~TeenpattiEndToEndTest() override {
-    if (layer_ && layer_->getParent()) layer_->removeFromParent();
-    layer_ = nullptr;
-    director_.step();
-    User::destroyInstance();
-    GameServices::uninstall();
-  }
-
-  // Frames of 1/60 s while the network works, until done() holds or `seconds` of wall time pass.
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      director_.step();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-
-  static engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-  }
+      : LiveTableFixture(quorvin::server::tables::GameCatalog::standard(), quickTables(),
+                         {"teenpatti/sprites.plist", "teenpatti/tutorial.plist", "teenpatti/cards.plist"}) {}
 
   // The guest's move on his turn, as he would tap it: blind first, then he looks and chaals, and
   // then asks for the show.
@@ -168,19 +113,8 @@ class TeenpattiEndToEndTest : public ::testing::TestWithParam<int> {
     director_.tap(centreOf(picker->getLowestButton()));
   }
 
-  engine::testing::HeadlessDirector director_;
-  engine::testing::TemporaryDirectory writable_;
-  quorvin::server::tables::testing::TableHarness harness_;
-  engine::MemoryUserDefault store_;
-  engine::CurlHttpClient http_;
-  engine::BeastWebSocketFactory sockets_;
-  engine::RecordingDialogs dialogs_;
-  engine::RecordingDevice device_;
-  engine::SilentAudioEngine audio_;
-  engine::Scene* scene_ = nullptr;
   engine::RefPtr<WatchedLayer> layer_;
   uint64_t startCoins_ = 0;
-  int lobbyLaunches_ = 0;
 
   void sitAtTable(int variant);
   void expectWalletFollowedEveryRound() const;
@@ -188,17 +122,14 @@ class TeenpattiEndToEndTest : public ::testing::TestWithParam<int> {
 
 // Logs the guest in and opens the screen at a table of the variant.
 void TeenpattiEndToEndTest::sitAtTable(int variant) {
-  User* user = User::getInstance();
-  user->loginAsGuest();
-  ASSERT_TRUE(runUntil([&] { return user->isLoggedIn(); }, 10));
-  startCoins_ = user->getCoins();
+  ASSERT_TRUE(logInAsGuest());
+  startCoins_ = User::getInstance()->getCoins();
   ASSERT_GT(startCoins_, 1000u);
-  const std::string table = harness_.findTable({user->getUserId(), user->getSecret()}, "teenpatti",
-                                               "variant=" + std::to_string(variant) + "&boot=100");
+  const std::string table = findTable("teenpatti", "variant=" + std::to_string(variant) + "&boot=100");
   ASSERT_FALSE(table.empty());
   layer_ = WatchedLayer::create(table);
   ASSERT_TRUE(layer_);
-  scene_->addChild(layer_.get());
+  show(layer_.get());
 }
 
 void TeenpattiEndToEndTest::expectWalletFollowedEveryRound() const {
@@ -206,7 +137,8 @@ void TeenpattiEndToEndTest::expectWalletFollowedEveryRound() const {
   for (const RoundSeen& r : layer_->rounds) {
     if (!r.done) continue;
     EXPECT_EQ(r.coinsBefore, coins) << "nothing moves the wallet between rounds";
-    EXPECT_EQ(static_cast<int64_t>(r.coinsAfter), static_cast<int64_t>(r.coinsBefore) - static_cast<int64_t>(r.staked) + r.won);
+    EXPECT_EQ(static_cast<int64_t>(r.coinsAfter),
+              static_cast<int64_t>(r.coinsBefore) - static_cast<int64_t>(r.staked) + r.won);
     coins = r.coinsAfter;
   }
 }

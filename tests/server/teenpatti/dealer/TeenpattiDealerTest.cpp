@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "server/tables/teenpatti/TeenpattiBot.h"
@@ -126,6 +127,39 @@ TEST(TeenpattiDealerTest, AHumanPlaysToTheShowAndTheLedgerSaysWhatTheRoundSaid) 
     }
   }
   EXPECT_GE(compared, 1u) << "a round she took to the show";
+}
+
+// The screens clear the table on ROUND_OVER: the result stays on it for the table's pause first,
+// and the round's record is written when it ends.
+TEST(TeenpattiDealerTest, TheResultStaysOnTheTableForThePauseBeforeRoundOver) {
+  tables::TableSettings settings = withBots(3);
+  settings.resultPause = 3;
+  TableDriver driver(tables::teenpattiGame(), settings, 0, 100);
+  auto ann = driver.join(11, "Ann", 100'000);
+  ASSERT_TRUE(ann);
+  const auto roundOvers = [&] {
+    return std::count_if(ann->received.begin(), ann->received.end(), [](const MessagePacket& p) {
+      return p.has_control() && p.control().command() == ControlPacket::ROUND_OVER;
+    });
+  };
+  size_t read = 0;
+  for (int step = 0; step < 1000 && received(*ann, TeenpattiPacket::RESULT).empty(); ++step) {
+    for (; read < ann->received.size(); ++read) {
+      const MessagePacket& p = ann->received[read];
+      if (p.has_teenpatti() && p.teenpatti().command() == TeenpattiPacket::TURN &&
+          p.teenpatti().seat() == driver.seatOf(11))
+        driver.send(ann, game(TeenpattiPacket::FOLD));
+    }
+    driver.advance(0.01);
+  }
+  ASSERT_EQ(received(*ann, TeenpattiPacket::RESULT).size(), 1u);
+  EXPECT_EQ(roundOvers(), 0);
+  EXPECT_TRUE(driver.rounds().empty());
+  driver.advance(2.9);
+  EXPECT_EQ(roundOvers(), 0);
+  driver.advance(0.2);
+  EXPECT_EQ(roundOvers(), 1);
+  EXPECT_EQ(driver.rounds().size(), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "RouletteFixture.h"
+#include "tests/support/GameScreenFixture.h"
 
 #include <algorithm>
 
@@ -9,31 +9,35 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
-namespace roulette_test {
+namespace engine::testing {
 
-RouletteFixture::RouletteFixture(const engine::Size& framePixels) : director_(framePixels) {
+GameScreenFixture::GameScreenFixture(std::initializer_list<const char*> sheets, const engine::Size& framePixels)
+    : director_(framePixels) {
   engine::setLogSink([this](engine::LogLevel, std::string_view line) {
     std::lock_guard lock(logMutex_);
     log_.emplace_back(line);
   });
   GameServices::Set services;
+  services.http = &http_;
   services.audio = &audio_;
   GameServices::install(std::move(services));
-  auto* files = engine::FileUtils::getInstance();
-  files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
-  auto* frames = engine::SpriteFrameCache::getInstance();
-  for (const char* sheet : {"roulette/items.plist", "table/items.plist", "menu/items.plist", "avatars/avatars.plist"}) {
-    EXPECT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
+  if (sheets.size() > 0) {
+    auto* files = engine::FileUtils::getInstance();
+    files->addSearchPath(files->getDefaultResourceRootPath() + "../assetgen/stage");
   }
+  auto* frames = engine::SpriteFrameCache::getInstance();
+  for (const char* sheet : {"table/items.plist", "table/bet.plist", "menu/items.plist", "avatars/avatars.plist"})
+    EXPECT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
+  for (const char* sheet : sheets) EXPECT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
   scene_ = director_.runEmptyScene();
 }
 
-RouletteFixture::~RouletteFixture() {
+GameScreenFixture::~GameScreenFixture() {
   GameServices::uninstall();
   engine::setLogSink({});
 }
 
-std::vector<std::string> RouletteFixture::effects() const {
+std::vector<std::string> GameScreenFixture::effects() const {
   std::vector<std::string> played;
   const std::string prefix = "playEffect ";
   for (const std::string& call : audio_.calls()) {
@@ -42,19 +46,24 @@ std::vector<std::string> RouletteFixture::effects() const {
   return played;
 }
 
-int RouletteFixture::effectCount(const std::string& file) const {
+int GameScreenFixture::effectCount(const std::string& file) const {
   auto played = effects();
   return static_cast<int>(std::count(played.begin(), played.end(), file));
 }
 
-bool RouletteFixture::logged(const std::string& text) const {
+bool GameScreenFixture::logged(const std::string& text) const {
   std::lock_guard lock(logMutex_);
   return std::any_of(log_.begin(), log_.end(),
                      [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-engine::Vec2 RouletteFixture::worldPosition(const engine::Node* node) {
+void GameScreenFixture::clearLog() {
+  std::lock_guard lock(logMutex_);
+  log_.clear();
+}
+
+engine::Vec2 GameScreenFixture::worldPosition(const engine::Node* node) {
   return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
-}  // namespace roulette_test
+}  // namespace engine::testing
