@@ -1,6 +1,7 @@
 #include "server/core/TableAccounts.h"
 
 #include "server/base/ServerLog.h"
+#include "server/tables/RoundArchive.h"
 
 namespace quorvin::server {
 
@@ -33,11 +34,18 @@ tables::TableService::Config TableAccounts::tableConfig(const ServerConfig& conf
     return balances->coins;
   };
   tables.ledger = [this](const tables::RoundRecord& record) {
-    TableRound round{record.roundId, record.table.game, record.table.variant, record.table.stake,
-                     record.table.tableId, clock_(), {}};
+    TableRound round{record.roundId,
+                     record.table.game,
+                     record.table.variant,
+                     record.table.stake,
+                     record.table.tableId,
+                     clock_(),
+                     {},
+                     tables::revealJson(record)};
     for (const auto& entry : record.entries) round.entries.push_back({entry.userId, entry.seat, entry.bet, entry.win});
     if (!ledger_.record(round)) serverLog("the ledger could not store round %s", record.roundId.c_str());
   };
+  tables.reveal = [this](const std::string& roundId) { return ledger_.reveal(roundId); };
   return tables;
 }
 

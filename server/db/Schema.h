@@ -116,6 +116,12 @@ CREATE TABLE IF NOT EXISTS table_round_entries (
 
 CREATE INDEX IF NOT EXISTS table_round_entries_by_user ON table_round_entries (user_id);
 
+-- Each finished round's reveal (its seed and draws, as GET /rounds/<round_id> answers it).
+CREATE TABLE IF NOT EXISTS table_round_reveals (
+  round_id TEXT PRIMARY KEY REFERENCES table_rounds (round_id),
+  reveal TEXT NOT NULL
+);
+
 -- What the tables keep so that a restarted server (even after a kill) loses no seat and no stake.
 -- Every table opened, by the id in its name, so that a ticket's table can be opened again.
 CREATE TABLE IF NOT EXISTS table_directory (

@@ -8,6 +8,8 @@ TableLedgerStore::TableLedgerStore(Database& db)
                               "(?1, ?2, ?3, ?4, ?5, ?6)")),
       insertEntry_(db.prepare(
           "INSERT INTO table_round_entries (round_id, user_id, seat, bet, win) VALUES (?1, ?2, ?3, ?4, ?5)")),
+      insertReveal_(db.prepare("INSERT INTO table_round_reveals (round_id, reveal) VALUES (?1, ?2)")),
+      reveal_(db.prepare("SELECT reveal FROM table_round_reveals WHERE round_id = ?1")),
       totals_(db.prepare("SELECT COUNT(*), COALESCE(SUM(bet), 0), COALESCE(SUM(win), 0) FROM table_round_entries "
                          "WHERE user_id = ?1")),
       deleteStakes_(db.prepare("DELETE FROM table_stakes WHERE round_id = ?1")),
@@ -46,7 +48,7 @@ bool TableLedgerStore::insert(const TableRound& round) {
       return false;
     }
   }
-  return true;
+  return round.reveal.empty() || insertReveal_.bind(1, round.roundId).bind(2, round.reveal).run();
 }
 
 std::optional<TableLedgerStore::Recovery> TableLedgerStore::closeInterrupted(int64_t now) {
@@ -100,6 +102,15 @@ std::optional<TableLedgerStore::Recovery> TableLedgerStore::closeInterrupted(int
   }
   if (!deleteAllStakes_.run() || !transaction.commit()) return std::nullopt;
   return recovery;
+}
+
+std::optional<std::string> TableLedgerStore::reveal(const std::string& roundId) {
+  std::lock_guard lock(db_.mutex());
+  std::optional<std::string> found;
+  reveal_.bind(1, roundId);
+  if (reveal_.step()) found = reveal_.text(0);
+  reveal_.reset();
+  return found;
 }
 
 TableLedgerStore::Totals TableLedgerStore::totals(int64_t userId) {

@@ -24,6 +24,7 @@ struct TableRound {
   int64_t tableId = 0;
   int64_t endedAt = 0;
   std::vector<Entry> entries;
+  std::string reveal = {};  // the round's reveal (JSON), answered by GET /rounds/<round_id>
 };
 
 // The ledger of the tables: what every account bet and won in every round, so that what a device
@@ -48,6 +49,7 @@ class TableLedgerStore {
 
   bool record(const TableRound& round);
   Totals totals(int64_t userId);
+  std::optional<std::string> reveal(const std::string& roundId);
   // The rounds whose stakes are still in the journal were cut short by a stop: a round whose
   // results were out is recorded as it stood (the devices paid and were paid); every other stake
   // goes back to its account as a server credit, in table_refunds. Run once at start, before any
@@ -61,6 +63,8 @@ class TableLedgerStore {
   Database& db_;
   Statement insertRound_;
   Statement insertEntry_;
+  Statement insertReveal_;
+  Statement reveal_;
   Statement totals_;
   Statement deleteStakes_;
   Statement selectSettled_;

@@ -4,7 +4,6 @@
 #include <rapidjson/writer.h>
 
 namespace quorvin::server::tables {
-namespace {
 
 std::string revealJson(const RoundRecord& record) {
   rapidjson::StringBuffer buffer;
@@ -39,8 +38,6 @@ std::string revealJson(const RoundRecord& record) {
   writer.EndObject();
   return std::string(buffer.GetString(), buffer.GetSize());
 }
-
-}  // namespace
 
 void RoundArchive::add(const RoundRecord& record) {
   std::string json = revealJson(record);

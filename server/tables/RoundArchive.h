@@ -10,6 +10,10 @@
 
 namespace quorvin::server::tables {
 
+// A finished round's reveal, as GET /rounds/<round_id> answers it:
+// {"round_id", "seed", "game", "variant", "stake", "table", "draws": [[n, result], ...], "deal"}
+std::string revealJson(const RoundRecord& record);
+
 // The reveals of the latest finished rounds, by round id, for GET /rounds/<round_id>. Keeps at
 // most `capacity` rounds (the oldest go first). Thread-safe.
 class RoundArchive {

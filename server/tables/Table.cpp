@@ -92,7 +92,8 @@ int Table::freeSeat() const {
 }
 
 int Table::humans() const {
-  return static_cast<int>(std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.info.bot; }));
+  return static_cast<int>(
+      std::count_if(seats_.begin(), seats_.end(), [](const Seat& s) { return s.occupied && !s.info.bot; }));
 }
 
 int Table::present(bool humansOnly) const {
@@ -235,7 +236,10 @@ void Table::vacate(int s) {
   seat.bot.reset();
   if (!info.bot) humanSeats_.fetch_sub(1, std::memory_order_relaxed);
   sendToAll(controlPacket(ControlPacket::LEAVE, s));
+  // What the dealer charges the leaver (a Rummy drop) still goes into the round's ledger.
+  leaving_ = Leaver{s, info.userId, info.bot};
   if (dealer_) dealer_->playerLeft(s);
+  leaving_.reset();
   if (!info.bot && events_.seatFreed) events_.seatFreed(info.userId);
   if (!round_) rebalance();
 }
@@ -358,15 +362,17 @@ void Table::sendToAll(const MessagePacket& packet) {
 // --- chips --------------------------------------------------------------------------------------
 
 void Table::bet(int s, int64_t amount) {
-  if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
-  seats_[s].info.chips -= amount;
-  seats_[s].held = std::max<int64_t>(0, seats_[s].held - amount);
+  if (!valid(s) || amount <= 0 || !(seats_[s].occupied || isLeaving(s))) return;
+  if (seats_[s].occupied) {
+    seats_[s].info.chips -= amount;
+    seats_[s].held = std::max<int64_t>(0, seats_[s].held - amount);
+  }
   book(s, amount, 0);
 }
 
 void Table::win(int s, int64_t amount) {
-  if (!valid(s) || !seats_[s].occupied || amount <= 0) return;
-  seats_[s].info.chips += amount;
+  if (!valid(s) || amount <= 0 || !(seats_[s].occupied || isLeaving(s))) return;
+  if (seats_[s].occupied) seats_[s].info.chips += amount;
   book(s, 0, amount);
 }
 
@@ -376,16 +382,23 @@ void Table::hold(int s, int64_t amount) {
   book(s, 0, 0);
 }
 
+bool Table::isLeaving(int s) const {
+  return leaving_ && leaving_->seat == s;
+}
+
 void Table::book(int s, int64_t bet, int64_t win) {
-  auto& entry = ledger_[seats_[s].info.userId];
-  entry.userId = seats_[s].info.userId;
+  // The seat's occupant, or the player leaving it while the dealer settles what he leaves.
+  const bool occupied = seats_[s].occupied;
+  const int64_t userId = occupied ? seats_[s].info.userId : leaving_->userId;
+  auto& entry = ledger_[userId];
+  entry.userId = userId;
   entry.seat = s;
   entry.bet += bet;
   entry.win += win;
-  if (!round_ || seats_[s].info.bot || !events_.staked) return;
+  if (!round_ || (occupied ? seats_[s].info.bot : leaving_->bot) || !events_.staked) return;
   // The journal counts the chips held as staked: a round cut short gives them back too.
   RoundRecord::Entry staked = entry;
-  staked.bet += seats_[s].held;
+  if (occupied) staked.bet += seats_[s].held;
   events_.staked(round_->id(), staked);
 }
 
@@ -480,7 +493,8 @@ void Table::startRound() {
 
 RoundRandom& Table::random() {
   if (round_) return *round_;
-  serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(), static_cast<long long>(info_.tableId));
+  serverLog("table %s/%lld: the dealer drew outside a round", info_.game.c_str(),
+            static_cast<long long>(info_.tableId));
   return idle_;
 }
 

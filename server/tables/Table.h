@@ -45,8 +45,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
     std::function<void(const std::string& roundId)> settled;
   };
 
-  Table(TableInfo info, const GameRules& rules, const TableSettings& settings,
-        std::shared_ptr<TableExecutor> executor, Events events);
+  Table(TableInfo info, const GameRules& rules, const TableSettings& settings, std::shared_ptr<TableExecutor> executor,
+        Events events);
   ~Table() override;
 
   // On the executor. Makes the dealer.
@@ -128,6 +128,8 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   void stopTimer(TableExecutor::TimerId& timer);
   // The running round's ledger entry of a seat, with the change told to whoever keeps the table.
   void book(int seat, int64_t bet, int64_t win);
+  // Whether the seat's player is leaving it now (the dealer's playerLeft runs).
+  bool isLeaving(int seat) const;
 
   TableInfo info_;
   const GameRules& rules_;
@@ -137,8 +139,14 @@ class Table final : public DealerContext, public std::enable_shared_from_this<Ta
   std::unique_ptr<TableDealer> dealer_;
   std::array<Seat, kSeats> seats_;
   std::optional<RoundRandom> round_;
-  RoundRandom idle_{RoundRandom::Seed{}};  // what random() gives outside a round (a dealer's mistake)
+  RoundRandom idle_{RoundRandom::Seed{}};         // what random() gives outside a round (a dealer's mistake)
   std::map<int64_t, RoundRecord::Entry> ledger_;  // the running round's bets and wins by account
+  struct Leaver {
+    int seat;
+    int64_t userId;
+    bool bot;
+  };
+  std::optional<Leaver> leaving_;  // during the dealer's playerLeft
   bool rebalancing_ = false;
   TableExecutor::TimerId roundClock_ = 0;
   std::unordered_map<int, TableExecutor::TimerId> dealerTimers_;

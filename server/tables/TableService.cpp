@@ -59,7 +59,7 @@ std::shared_ptr<Table> TableService::openTable(const GameRules& rules, TableInfo
       seatedAt_.erase(found);
   };
   events.roundFinished = [this](RoundRecord record) {
-    archive_.add(record);
+    if (!config_.reveal) archive_.add(record);
     if (config_.ledger) config_.ledger(record);
   };
   events.staked = [this, tableId](const std::string& roundId, const RoundRecord::Entry& entry) {
@@ -143,7 +143,7 @@ TableDirectory::Found TableService::findTable(const Search& search) {
 }
 
 std::optional<std::string> TableService::revealRound(const std::string& roundId) {
-  return archive_.reveal(roundId);
+  return config_.reveal ? config_.reveal(roundId) : archive_.reveal(roundId);
 }
 
 TableService::Admission TableService::admit(std::string_view target) {

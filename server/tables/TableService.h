@@ -36,6 +36,9 @@ class TableService final : public TableDirectory {
     std::function<std::optional<int64_t>(int64_t userId)> balance;
     // Every finished round, for the ledger of bets and wins (called on the table's strand).
     std::function<void(const RoundRecord&)> ledger;
+    // Where the ledger keeps the reveals (the server's database): set, the service keeps none in
+    // memory, which would grow with every round; unset, the latest rounds are kept in memory.
+    std::function<std::optional<std::string>(const std::string& roundId)> reveal;
     // Wall-clock seconds since the Unix epoch.
     std::function<int64_t()> clock;
     // Required; outlives the service.

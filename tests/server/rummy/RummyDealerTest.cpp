@@ -83,6 +83,29 @@ TEST_F(RummyDealerTest, AHandOnThePointsTableIsDealtWithTheRoundsChanceAndSettle
   EXPECT_EQ(ledger(driver.rounds()), 0);
 }
 
+// Players who walk out of a hand are dropped and charged; the charge is theirs in the ledger, and
+// the winner takes no more than went in.
+TEST_F(RummyDealerTest, PlayersWhoLeaveMidHandPayTheirDropInTheLedger) {
+  TableDriver driver(rummyGame(), humansOnly(), com::quorvinlabs::RUMMY_POINTS, 10);
+  auto ann = driver.join(1, "Ann", 5000);
+  auto bob = driver.join(2, "Bob", 5000);
+  auto cid = driver.join(3, "Cid", 5000);
+  driver.advance(0.1);
+  ASSERT_EQ(rummyOf(*ann, RummyPacket::HAND).size(), 1u);
+  MessagePacket leave;
+  leave.mutable_control()->set_command(com::quorvinlabs::ControlPacket::LEAVE);
+  driver.send(bob, leave);
+  driver.send(cid, leave);
+  ASSERT_EQ(rummyOf(*ann, RummyPacket::NO_SHOW).size(), 1u) << "the last player in the hand wins it";
+  driver.advance(10.1);
+  ASSERT_EQ(driver.rounds().size(), 1u);
+  for (const RoundRecord::Entry& entry : driver.rounds()[0].entries) {
+    EXPECT_EQ(entry.bet, entry.userId == 1 ? 0 : 200) << entry.userId << ": a first drop, 20 points at 10";
+    EXPECT_EQ(entry.win, entry.userId == 1 ? 400 : 0) << entry.userId;
+  }
+  EXPECT_EQ(ledger(driver.rounds()), 0);
+}
+
 TEST_F(RummyDealerTest, APlayerAmongBotsWhoNeverMovesIsDroppedAndTheHandsGoOn) {
   TableDriver driver(rummyGame(), TableDriver::instantSettings(), com::quorvinlabs::RUMMY_POINTS, 10);
   auto ann = driver.join(1, "Ann", 5000);
