@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   quorvin::load::LoadRun::Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--help" || flag == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "quorvin-load: %s needs a value or is unknown\n%s", argv[i], kUsage);
       return 2;

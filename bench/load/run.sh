@@ -13,6 +13,11 @@ while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
+    -h|--help)
+      echo "usage: bench/load/run.sh [--build DIR] [--threads N] [quorvin-load options]"
+      echo "  starts a fresh quorvin-server (with --threads N threads serving requests, default 4) from DIR (default build/)"
+      echo "  and runs quorvin-load against it; its options:"
+      exec "$build/bench/load/quorvin-load" --help ;;
     *) load_args+=("$1"); shift ;;
   esac
 done
