@@ -116,7 +116,7 @@ const Flag kFlags[] = {
     {"quit-after", "SECONDS", nullptr, "exit after this much session time",
      [](DesktopOptions& o, std::string_view v) { return parseSeconds(v, o.quitAfter); }, nullptr},
     {"seed", "N", nullptr,
-     "replay alike: each slot machine's draws (reels, bonus rounds) start from N, frames step 1/60 s",
+     "replay alike: each slot machine's and video poker's draws start from N, frames step 1/60 s",
      [](DesktopOptions& o, std::string_view v) { return parseSeed(v, o.seed); }, "random"},
     {"frame-stats", "FILE", nullptr,
      "at the end write each screen's frame times (drawn, GL finished) and the peak memory to FILE", QV_TEXT(frameStats),
