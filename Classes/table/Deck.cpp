@@ -39,6 +39,17 @@ void Deck::reset() {
   shuffle(static_cast<long>(std::time(nullptr)));
 }
 
+void Deck::restack() {
+  cards_.insert(cards_.end(), std::make_move_iterator(drawn_.begin()), std::make_move_iterator(drawn_.end()));
+  drawn_.clear();
+  constexpr Suit kLaidOut[] = {Suit::Hearts, Suit::Clubs, Suit::Spades, Suit::Diamonds, Suit::Joker};
+  const auto place = [&](const engine::RefPtr<Card>& card) {
+    const auto suit = std::find(std::begin(kLaidOut), std::end(kLaidOut), card->getSuit()) - std::begin(kLaidOut);
+    return suit * 16 + card->getValue();
+  };
+  std::stable_sort(cards_.begin(), cards_.end(), [&](const auto& a, const auto& b) { return place(a) < place(b); });
+}
+
 void Deck::shuffle(long seed) {
   srand48(seed);
   for (size_t i = 1; i < cards_.size(); ++i) {

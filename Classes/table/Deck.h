@@ -20,6 +20,9 @@ class Deck : public engine::Ref {
   // Every drawn card back to the end of the deck in draw order, then shuffle(time(nullptr)): two
   // resets within the same second on decks in the same order give the same order.
   void reset();
+  // Every card back, in the order init lays a new deck out (by suit, ace to king, then the jokers),
+  // unshuffled: a shuffle after it depends on its seed alone.
+  void restack();
   // srand48(seed), then for every index i from 1 up, swap with lrand48() % (i + 1).
   void shuffle(long seed);
 

@@ -411,11 +411,11 @@ Card* VideoPokerLayer::drawCard() {
   return deck_ ? deck_->draw() : nullptr;
 }
 
-// Deck::reset shuffles from the clock's second, so hands dealt within one second (every hand of a
-// run on a still clock) come out of the same shuffle; each deal shuffles again from the shared
-// generator, seeded once per process or by the session's seed.
+// Not Deck::reset, which shuffles from the clock's second: hands dealt within one second would come
+// out of the same shuffle, and a seeded session would not replay. Each deal shuffles a restacked
+// deck from the shared generator, seeded once per process or by the session's seed.
 void VideoPokerLayer::shuffleDeck() {
-  deck_->reset();
+  deck_->restack();
   deck_->shuffle(static_cast<long>(engine::randomEngine()()));
 }
 

@@ -79,6 +79,24 @@ TEST_F(DeckTest, DrawsFromTheEndAndResetTakesEveryCardBack) {
   }
 }
 
+// Whatever the clock shuffled and whatever was drawn, a restacked deck is the new deck's layout, so
+// a shuffle after it depends on its seed alone.
+TEST_F(DeckTest, RestackLaysEveryCardOutAsANewDeck) {
+  Deck* deck = Deck::create(2);
+  deck->shuffle(3);
+  for (int i = 0; i < 5; ++i) deck->draw();
+  deck->restack();
+  EXPECT_TRUE(deck->getDrawnCards().empty());
+  std::vector<std::string> expected;
+  for (const char* suit : {"h", "c", "s", "d"}) {
+    for (const char* rank : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "T", "J", "Q", "K"}) {
+      expected.push_back(rank + std::string(suit));
+    }
+  }
+  expected.insert(expected.end(), {"Zz", "Zz"});
+  EXPECT_EQ(texts(deck->getCards()), expected);
+}
+
 TEST_F(DeckTest, DrawingFromAnEmptyDeckGivesNothing) {
   LogCapture log;
   Deck* deck = Deck::create(0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScreenFixture.h"
@@ -162,6 +164,8 @@ TEST_F(VideoPokerLayerTest, EveryDealIsShuffledAfreshAndASeededSessionDealsAlike
   };
   const auto first = session(7);
   ASSERT_EQ(first.size(), 4u);
+  // On another second of the clock: nothing the clock seeds may reach the deals.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(session(7), first);
   EXPECT_NE(session(8), first);
 }
