@@ -4,38 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "server/base/PercentDecoding.h"
+
 namespace quorvin::server {
-namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    // "+" stays "+": the game encodes every blank as %20, and the values it sends unencoded (the
-    // push token, the device id) may hold a literal plus.
-    if (c == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      int high = hexValue(text[i + 1]);
-      int low = hexValue(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::optional<FormFields> FormFields::parse(std::string_view text) {
   FormFields form;
@@ -46,8 +17,10 @@ std::optional<FormFields> FormFields::parse(std::string_view text) {
     if (segment.empty()) continue;
     if (form.fields_.size() == kMaxFields) return std::nullopt;
     size_t eq = segment.find('=');
-    auto name = decode(segment.substr(0, eq));
-    auto value = decode(eq == std::string_view::npos ? std::string_view() : segment.substr(eq + 1));
+    // "+" stays "+": the game encodes every blank as %20, and the values it sends unencoded (the
+    // push token, the device id) may hold a literal plus.
+    auto name = percentDecode(segment.substr(0, eq));
+    auto value = percentDecode(eq == std::string_view::npos ? std::string_view() : segment.substr(eq + 1));
     if (!name || !value) return std::nullopt;
     form.fields_.emplace_back(std::move(*name), std::move(*value));
   }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "server/base/PercentDecoding.h"
+
 namespace quorvin::server::tables {
 namespace {
 
@@ -12,31 +14,6 @@ std::optional<int64_t> number(std::string_view text, int64_t low) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < low) return std::nullopt;
   return value;
-}
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = hexDigit(text[i + 1]);
-      const int low = hexDigit(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -87,7 +64,7 @@ std::optional<JoinAddress> JoinAddress::parse(std::string_view target) {
     if (pair.empty()) continue;
     const size_t equals = pair.find('=');
     const std::string_view key = pair.substr(0, equals);
-    auto value = decode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+    auto value = percentDecode(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
     if (!value) return std::nullopt;
     if (key == "name" && !haveName) {
       address.name = std::move(*value);
