@@ -258,7 +258,8 @@ bool LoadRun::run() {
       {"every player seated", seated},
       {"no lost packet", stats_.unanswered == 0 && stats_.chatMissing == 0 && stats_.dropped == 0},
       {"no move refused", stats_.refused == 0 && stats_.kicked == 0},
-      {"p99 action to broadcast", all.samples > 0 && all.p99 < options_.latencyLimitMs},
+      // A limit of 0 leaves the latency to be reported, not judged (the suite's short run).
+      {"p99 action to broadcast", all.samples > 0 && (options_.latencyLimitMs <= 0 || all.p99 < options_.latencyLimitMs)},
       {"memory flat", flat},
       {"every account reconciled", reconciled.failures.empty() && reconciled.reconciled == everyone.size() &&
                                        stats_.leftMidRound == 0 && stats_.chipMismatches == 0},

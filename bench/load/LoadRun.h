@@ -30,7 +30,7 @@ class LoadRun {
     double chatSeconds = 5;      // his mean time between numbered chat lines
     double drainSeconds = 180;   // the longest wait for a round to end after the run
     int64_t topUp = 90000;       // coins each account buys before it sits down
-    double latencyLimitMs = 20;  // p99 action-to-broadcast
+    double latencyLimitMs = 20;  // p99 action-to-broadcast; 0: reported, not judged
     double memoryGrowthLimit = 0.05;
     uint64_t seed = 1;
   };

@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "  --seconds S       how long they play (default 600)\n"
     "  --think S         a player's mean think time before a move (default 1)\n"
     "  --drain S         the longest wait for the last rounds to end (default 180)\n"
-    "  --seed N          the players' choices (default 1)\n";
+    "  --seed N          the players' choices (default 1)\n"
+    "  --latency-limit MS  the p99 action-to-broadcast the run must stay under (default 20; 0: not judged)\n";
 
 template <typename Number>
 bool parse(std::string_view text, Number& out) {
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       ok = parse(value, options.drainSeconds) && options.drainSeconds > 0;
     } else if (flag == "--seed") {
       ok = parse(value, options.seed);
+    } else if (flag == "--latency-limit") {
+      ok = parse(value, options.latencyLimitMs) && options.latencyLimitMs >= 0;
     } else {
       ok = false;
     }
