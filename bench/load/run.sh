@@ -9,13 +9,16 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$here/../../build
 threads=4
 load_args=()
+server_args=()
 while (($#)); do
   case $1 in
     --build) build=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
+    --bot-think-scale) server_args+=(--bot-think-scale "$2"); shift 2 ;;
     -h|--help)
-      echo "usage: bench/load/run.sh [--build DIR] [--threads N] [quorvin-load options]"
-      echo "  starts a fresh quorvin-server (with --threads N threads serving requests, default 4) from DIR (default build/)"
+      echo "usage: bench/load/run.sh [--build DIR] [--threads N] [--bot-think-scale F] [quorvin-load options]"
+      echo "  starts a fresh quorvin-server (with --threads N threads serving requests, default 4, and its bots'"
+      echo "  think times scaled by F, default 1) from DIR (default build/)"
       echo "  and runs quorvin-load against it; its options:"
       exec "$build/bench/load/quorvin-load" --help ;;
     *) load_args+=("$1"); shift ;;
@@ -30,7 +33,7 @@ trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -r
 # A thousand sockets on each side, and the database's.
 ulimit -n "$(ulimit -Hn)"
 
-"$server" --port 0 --data-dir "$work/data" --threads "$threads" >"$work/port" 2>"$work/server.log" &
+"$server" --port 0 --data-dir "$work/data" --threads "$threads" "${server_args[@]}" >"$work/port" 2>"$work/server.log" &
 pid=$!
 for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
 port=$(head -1 "$work/port")
